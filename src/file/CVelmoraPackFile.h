@@ -1,0 +1,31 @@
+// CVelmoraPackFile: the engine's file. A name resolves through the magic path table
+// (":name\rest"), then as a loose file, then inside the pack archives, so a loose
+// file always overrides an archived one.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "file/CFile.h"
+
+namespace velmora {
+
+class CVelmoraPackFile : public CFile {
+ public:
+  std::shared_ptr<CFile> clone(bool copyState) const override;
+  bool open(const char* name) override;
+
+  // The process-wide magic path table (changed on the main thread only).
+  static void setMagicPath(const std::string& magicName, const std::string& prefix);
+  static std::map<std::string, std::string> magicPaths();
+
+  // Applies the magic path rule; false when the name is a magic path that cannot resolve.
+  static bool resolveMagicPath(const std::string& name, std::string& resolved);
+};
+
+class CVelmoraPackFileFactory : public CFileFactory {
+ public:
+  std::shared_ptr<CFile> create() override;
+};
+
+}  // namespace velmora
