@@ -16,3 +16,14 @@ std::string toNativePath(const std::string& name, int charset);
 std::FILE* openForRead(const std::string& name, int charset);
 
 }  // namespace velmora::platform
+
+namespace velmora::platform {
+
+// Creates or truncates a file for binary writing; nullptr on failure.
+std::FILE* openForWrite(const std::string& name, int charset);
+// Creates one directory; an existing one is no error. Returns 0 on success.
+int makeDirectory(const std::string& name, int charset);
+// Returns 0 on success.
+int removeFile(const std::string& name, int charset);
+
+}  // namespace velmora::platform
