@@ -3,6 +3,8 @@
 
 #include <atomic>
 
+#include "platform/Iconv.h"
+
 namespace velmora {
 
 namespace {
@@ -42,5 +44,24 @@ std::size_t characterLength(int charset, const char* text, const char* end) {
   const auto available = static_cast<std::size_t>(end - text);
   return length < available ? length : available;
 }
+
+namespace {
+const char* iconvName(int charset) {
+  switch (charset) {
+    case CharsetShiftJis: return "CP932";
+    case CharsetEucJp: return "EUC-JP";
+    default: return "UTF-8";
+  }
+}
+}  // namespace
+
+std::string convertCharset(const std::string& text, int from, int to) {
+  if (from == to) return text;
+  std::string out;
+  if (platform::iconvConvert(text, iconvName(from), iconvName(to), out)) return text;
+  return out;
+}
+
+std::string fromUtf8(const std::string& text, int charset) { return convertCharset(text, CharsetUtf8, charset); }
 
 }  // namespace velmora

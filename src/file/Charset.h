@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 namespace velmora {
 
@@ -23,5 +24,12 @@ bool isLeadByte(int charset, unsigned char byte);
 // Byte length of the character that starts at text, never running past end
 // (at least 1 while text < end).
 std::size_t characterLength(int charset, const char* text, const char* end);
+
+// Converts text between charset codes (UTF-8 to and from code page 932 and EUC-JP).
+// Unconvertible bytes are dropped; the same code returns the text unchanged.
+std::string convertCharset(const std::string& text, int from, int to);
+
+// Converts a UTF-8 literal to the engine charset (messages are written in UTF-8).
+std::string fromUtf8(const std::string& text, int charset);
 
 }  // namespace velmora

@@ -31,3 +31,19 @@ TEST(CharsetTest, CharacterLengthNeverRunsPastTheEnd) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+TEST(CharsetTest, ConvertsBetweenShiftJisAndUtf8) {
+  const std::string utf8 = "\xE3\x81\x82\xE3\x81\x84";  // two hiragana
+  const std::string sjis = "\x82\xA0\x82\xA2";
+  EXPECT_EQ(convertCharset(utf8, CharsetUtf8, CharsetShiftJis), sjis);
+  EXPECT_EQ(convertCharset(sjis, CharsetShiftJis, CharsetUtf8), utf8);
+  EXPECT_EQ(convertCharset("abc", CharsetUtf8, CharsetUtf8), "abc");
+  // An invalid byte is dropped, the rest converts.
+  EXPECT_EQ(convertCharset(std::string("a\xFF") + utf8, CharsetUtf8, CharsetShiftJis), "a" + sjis);
+}
+
+}  // namespace
+}  // namespace velmora
