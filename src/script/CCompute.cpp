@@ -16,6 +16,24 @@ bool isSeparator(char c) {
 bool isDigit(char c) {
   return c >= '0' && c <= '9';
 }
+bool isOperatorStart(char c) {
+  switch (c) {
+    case '&':
+    case '|':
+    case '!':
+    case '<':
+    case '=':
+    case '>':
+    case '%':
+    case '*':
+    case '+':
+    case '-':
+    case '/':
+      return true;
+    default:
+      return false;
+  }
+}
 bool isHexDigit(char c) {
   return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
@@ -112,6 +130,7 @@ bool CCompute::evaluateLevel(Scan& scan, int depth) {
   if (depth > kMaxDepth) return true;
   const std::size_t base = m_items.size();
   bool expectOperand = true;
+  unsigned levels = 0;  // the precedence levels present, so absent ones cost no pass
   while (scan.pos < scan.size) {
     const char c = scan.text[scan.pos];
     if (isSeparator(c)) {
@@ -127,6 +146,7 @@ bool CCompute::evaluateLevel(Scan& scan, int depth) {
     if (op != OP_NONE) {
       if (!expectOperand) {
         m_items.emplace_back().op = op;
+        levels |= 1u << precedence(op);
         scan.pos += length;
         expectOperand = true;
         continue;
@@ -145,7 +165,7 @@ bool CCompute::evaluateLevel(Scan& scan, int depth) {
     expectOperand = false;
   }
   if (expectOperand) return true;  // empty level or a trailing operator
-  return reduce(base);
+  return reduce(base, levels);
 }
 
 bool CCompute::scanOperand(Scan& scan, int depth) {
@@ -203,28 +223,35 @@ void CCompute::scanString(Scan& scan) {
 }
 
 // A name runs to a separator, an operator, ")" or the end; "(" splices in the string
-// form of a sub-expression. An unknown variable is created with 0.
+// form of a sub-expression. An unknown variable is created with 0. Plain runs of the
+// name are appended whole; ASCII bytes are never part of a multi-byte character.
 bool CCompute::scanName(Scan& scan, int depth) {
   std::string& name = m_names[static_cast<std::size_t>(depth)];
   name.clear();
   const char* const end = scan.text + scan.size;
+  std::size_t run = scan.pos;
   while (scan.pos < scan.size) {
     const char c = scan.text[scan.pos];
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      scan.pos += characterLength(m_charset, scan.text + scan.pos, end);
+      continue;
+    }
     if (isSeparator(c) || c == ')') break;
     if (m_quotes.test(static_cast<unsigned char>(c))) return true;
     std::size_t operatorLength = 0;
-    if (matchOperator(scan, operatorLength) != OP_NONE) break;
+    if (isOperatorStart(c) && matchOperator(scan, operatorLength) != OP_NONE) break;
     if (c == '(') {
+      name.append(scan.text + run, scan.pos - run);
       ++scan.pos;
       if (evaluateLevel(scan, depth + 1)) return true;
       name += m_items.back().get().getString();
       m_items.pop_back();
+      run = scan.pos;
       continue;
     }
-    const std::size_t length = characterLength(m_charset, scan.text + scan.pos, end);
-    name.append(scan.text + scan.pos, length);
-    scan.pos += length;
+    ++scan.pos;
   }
+  name.append(scan.text + run, scan.pos - run);
   CVariant* variable = find(name);
   if (variable == nullptr) {
     setInt(name, 0);
@@ -237,9 +264,10 @@ bool CCompute::scanName(Scan& scan, int depth) {
 
 // One pass per precedence level, each folding "operand operator operand" into the
 // left operand and compacting the list in place.
-bool CCompute::reduce(std::size_t base) {
+bool CCompute::reduce(std::size_t base, unsigned levels) {
   std::size_t end = m_items.size();
   for (int level = 1; level <= 6 && end - base > 1; ++level) {
+    if ((levels & (1u << level)) == 0) continue;
     std::size_t write = base + 1;
     for (std::size_t read = base + 1; read + 1 < end; read += 2) {
       if (precedence(m_items[read].op) == level) {

@@ -72,7 +72,7 @@ class CCompute : public CVariables {
   void scanNumber(Scan& scan, bool negative);
   void scanString(Scan& scan);
   bool scanName(Scan& scan, int depth);
-  bool reduce(std::size_t base);
+  bool reduce(std::size_t base, unsigned levels);
   static bool apply(Operator op, Item& left, const Item& right);
 
   int m_charset;
