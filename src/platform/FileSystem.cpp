@@ -132,14 +132,22 @@ DirectoryCache& directoryCache() {
   return cache;
 }
 
+// The deepest existing ancestor of path, and where the components after it start.
+std::size_t existingAncestor(const std::string& path, std::string& ancestor) {
+  for (std::size_t slash = path.rfind('/'); slash != std::string::npos;
+       slash = slash == 0 ? std::string::npos : path.rfind('/', slash - 1)) {
+    ancestor = slash == 0 ? "/" : path.substr(0, slash);
+    if (exists(ancestor)) return slash + 1;
+  }
+  ancestor.clear();
+  return 0;
+}
+
 std::string resolveNative(const std::string& native) {
   if (native.empty() || exists(native)) return native;
+  // Only the components below the deepest existing ancestor need the listings.
   std::string base;
-  std::size_t position = 0;
-  if (native[0] == '/') {
-    base = "/";
-    position = 1;
-  }
+  std::size_t position = existingAncestor(native, base);
   while (position <= native.size()) {
     std::size_t slash = native.find('/', position);
     if (slash == std::string::npos) slash = native.size();
