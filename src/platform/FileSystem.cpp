@@ -30,11 +30,17 @@ bool isAscii(const std::string& text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
+// A name with bytes that do not convert gives "": dropping them would name another file.
 std::string nameToUtf8(const std::string& name, int charset) {
   const char* encoding = charset == kShiftJis ? "CP932" : charset == kEucJp ? "EUC-JP" : nullptr;
   if (encoding == nullptr || isAscii(name)) return name;
+  bool lossy = false;
   std::string converted;
-  if (iconvConvert(name, encoding, "UTF-8", converted)) return name;
+  const auto markLossy = [&lossy](const char*, std::size_t) -> std::size_t {
+    lossy = true;
+    return 1;
+  };
+  if (iconvConvert(name, encoding, "UTF-8", converted, markLossy) || lossy) return "";
   return converted;
 }
 
@@ -177,6 +183,8 @@ std::string toNativePath(const std::string& name, int charset) {
 }
 
 std::string resolvePath(const std::string& name, int charset) {
+  // An embedded NUL would silently cut the name short at the system call.
+  if (name.find('\0') != std::string::npos) return "";
   return resolveNative(toNativePath(name, charset));
 }
 
