@@ -120,8 +120,13 @@ void NativeWindow::shutdownVideo() {
 bool NativeWindow::isHeadless() { return g_headless; }
 
 DisplaySize NativeWindow::desktopSize() {
+  if (!g_videoStarted) return DisplaySize{};
+  // The usable area leaves out panels and docks, which a window must not cover.
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0)
+    return DisplaySize{usable.w, usable.h};
   SDL_DisplayMode mode{};
-  if (!g_videoStarted || SDL_GetDesktopDisplayMode(0, &mode) != 0) return DisplaySize{};
+  if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return DisplaySize{};
   return DisplaySize{mode.w, mode.h};
 }
 

@@ -62,6 +62,7 @@ class NativeWindow {
   static bool initializeVideo(bool headless);
   static void shutdownVideo();
   static bool isHeadless();
+  // The desktop area a window may use (panels left out); 0x0 before initializeVideo.
   static DisplaySize desktopSize();
   static std::string lastError();
   // Shows a modal message box (UTF-8), or writes it to standard error when headless.
