@@ -1,5 +1,6 @@
-// The var tag's character-set, encoding and digest functions. Conversions go through
-// the platform's converter and detector; Base64 and HMAC-SHA1 through libcrypto.
+// The var tag's character-set, encoding and digest functions. Conversions and
+// detection come from the file layer's text encodings; Base64 and HMAC-SHA1 from
+// libcrypto.
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
@@ -8,8 +9,7 @@
 #include <string>
 
 #include "file/Charset.h"
-#include "platform/EncodingDetect.h"
-#include "platform/Iconv.h"
+#include "file/TextEncoding.h"
 #include "script/CVarTag.h"
 #include "script/CVelmoraVariables.h"
 
@@ -22,23 +22,7 @@ using CCall = CVarTag::CCall;
 // At most this much of the text is shown to the detector.
 constexpr std::size_t kDetectionSample = 8192;
 
-// The converter's name for a script's encoding name, or nullptr when unknown.
-const char* encodingName(const std::string& name) {
-  if (name == "sjis") return "CP932";
-  if (name == "euc") return "EUC-JP";
-  if (name == "jis") return "ISO-2022-JP";
-  if (name == "utf8") return "UTF-8";
-  return nullptr;
-}
-
-// Text that cannot be converted at all (unknown encoding) is kept as it is.
-std::string convert(const std::string& text, const char* from, const char* to) {
-  std::string out;
-  if (platform::iconvConvert(text, from, to, out)) return text;
-  return out;
-}
-
-void convertEncoding(const CCall& call) {
+void convertEncodingFunction(const CCall& call) {
   if (!call.has("to")) {
     call.fail("変換先文字コード(to)の指定がありません。");
     return;
@@ -47,27 +31,27 @@ void convertEncoding(const CCall& call) {
     call.fail("変換元(source)の指定がありません。");
     return;
   }
-  const char* to = encodingName(call.get("to"));
-  if (to == nullptr) {
+  const int to = encodingFromName(call.get("to"));
+  if (to == EncodingUnknown) {
     call.fail("変換先文字コード(to)の指定が不正です。");
     return;
   }
   const std::string& source = call.get("source");
-  const char* from = encodingName(call.get("from"));
-  std::string detected;
-  if (from == nullptr) {
-    detected = platform::detectEncoding(source.data(), std::min(source.size(), kDetectionSample));
-    from = detected.c_str();
-  }
-  call.variables().setString(call.name(), *from == '\0' ? source : convert(source, from, to));
+  int from = encodingFromName(call.get("from"));
+  if (from == EncodingUnknown)
+    from = detectEncoding(source.data(), std::min(source.size(), kDetectionSample));
+  // Text in an encoding that cannot be told is kept as it is.
+  call.variables().setString(call.name(), convertEncoding(source, from, to));
 }
 
 void toUtf8(const CCall& call) {
-  call.variables().setString(call.name(), convert(call.get("source"), "CP932", "UTF-8"));
+  call.variables().setString(call.name(),
+                             convertEncoding(call.get("source"), EncodingShiftJis, EncodingUtf8));
 }
 
 void toShiftJis(const CCall& call) {
-  call.variables().setString(call.name(), convert(call.get("source"), "UTF-8", "CP932"));
+  call.variables().setString(call.name(),
+                             convertEncoding(call.get("source"), EncodingUtf8, EncodingShiftJis));
 }
 
 void appendUtf8(std::string& out, std::uint32_t code) {
@@ -240,7 +224,7 @@ void hmacSha1Base64(const CCall& call) {
 }  // namespace
 
 void registerVarCodecFunctions(CVarTag& tag) {
-  tag.registerFunction("convert_encoding", convertEncoding);
+  tag.registerFunction("convert_encoding", convertEncodingFunction);
   tag.registerFunction("to_utf8", toUtf8);
   tag.registerFunction("to_sjis", toShiftJis);
   tag.registerFunction("character_reference_to_utf8", characterReferenceToUtf8);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "file/CVelmoraPackFile.h"
-#include "platform/FileStatus.h"
+#include "platform/FileSystem.h"
 #include "script/CVarTag.h"
 #include "script/CVelmoraVariables.h"
 #include "shell/CDynamicVariables.h"
@@ -82,18 +82,13 @@ std::string formatTime(std::string format, const std::tm& time) {
 }
 
 void fileUpdateTime(const CCall& call) {
-  std::int64_t seconds = 0;
-  if (platform::fileLastWriteTime(savePath(call.get("file")), call.charset(), seconds)) {
+  std::time_t time = 0;
+  std::tm local{};
+  if (platform::fileModificationTime(savePath(call.get("file")), call.charset(), time, local)) {
     call.variables().setString(call.name(), call.get("noexist"));
     return;
   }
-  const auto time = static_cast<std::time_t>(seconds);
-  const std::tm* local = std::localtime(&time);  // window thread only
-  if (local == nullptr) {
-    call.variables().setString(call.name(), call.get("noexist"));
-    return;
-  }
-  call.variables().setString(call.name(), formatTime(call.get("format", "yyyy/MM/dd hh:mm:ss"), *local));
+  call.variables().setString(call.name(), formatTime(call.get("format", "yyyy/MM/dd hh:mm:ss"), local));
 }
 
 // Returns true when the file does not open.
