@@ -3,6 +3,7 @@
 // charset (code page 932 unless the charset is UTF-8).
 #include "script/CVelmoraParser.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -102,8 +103,19 @@ void CVelmoraParser::parse() {
   if (isPrecompiled(m_text.data(), m_text.size())) {
     readPrecompiled();
   } else {
+    reserveBlocks();
     CScriptParser::parse();
   }
+}
+
+void CVelmoraParser::reserveBlocks() {
+  // Nearly every block begins a line, follows an "@" or opens a tag, so this bound
+  // spares the list its regrowth; it stays linear in the text, whatever the text says.
+  const std::size_t length = static_cast<std::size_t>(m_end - m_position);
+  const std::size_t marks = static_cast<std::size_t>(std::count(m_position, m_end, '\n') +
+                                                     std::count(m_position, m_end, '@') +
+                                                     std::count(m_position, m_end, '['));
+  m_blocks.reserve(m_blocks.size() + std::min(marks + 1, length / 4 + 1));
 }
 
 void CVelmoraParser::addError(int line, Message id, const std::string& detail) {

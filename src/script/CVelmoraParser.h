@@ -49,6 +49,7 @@ class CVelmoraParser : public CScriptParser {
   enum Message : int;
 
   void setUp();
+  void reserveBlocks();
   void addError(int line, Message message, const std::string& detail = std::string());
   int nextIndex() const { return static_cast<int>(m_blocks.size()); }
   void setJumpTarget(int blockIndex, int target);
