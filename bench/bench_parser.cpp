@@ -1,15 +1,30 @@
 // Scenario parser throughput on a generated script of about 24 MB that mixes bracket
 // tags, Japanese text, labels, comments and if/loop structures, in a UTF-8 and a
 // Shift_JIS variant. The goal is at least 100 MB/s on one core.
+// A parse builds about ten times its input in blocks, so on machines where touching
+// fresh pages is slow the first parse measures the kernel as much as the parser. The
+// "WarmHeap" runs keep freed memory in the process, as a long-running engine does.
 #include <benchmark/benchmark.h>
 
+#include <climits>
 #include <memory>
 #include <string>
 
 #include "file/Charset.h"
 #include "script/CVelmoraParser.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
+
+void keepFreedMemory() {
+#if defined(__GLIBC__)
+  mallopt(M_TRIM_THRESHOLD, INT_MAX);
+  mallopt(M_MMAP_MAX, 0);  // the block list too, which is larger than any mmap threshold
+#endif
+}
 
 const std::size_t kScriptBytes = 24u << 20;
 
@@ -55,15 +70,24 @@ std::string utf8Scenario() {
   return text;
 }
 
-void parseScenario(benchmark::State& state, int charset) {
+std::unique_ptr<velmora::CVelmoraParser> parseOnce(const std::string& script, int charset) {
+  auto parser = std::make_unique<velmora::CVelmoraParser>(nullptr);
+  parser->setCharset(charset);
+  parser->setText(script);
+  parser->parse();
+  return parser;
+}
+
+void parseScenario(benchmark::State& state, int charset, bool warmHeap) {
   static const std::string utf8 = utf8Scenario();
   const std::string script = charset == velmora::CharsetUtf8 ? utf8 : velmora::fromUtf8(utf8, charset);
+  if (warmHeap) {
+    keepFreedMemory();
+    parseOnce(script, charset);  // maps the pages that the timed parses reuse
+  }
   std::size_t blocks = 0;
   for (auto _ : state) {
-    auto parser = std::make_unique<velmora::CVelmoraParser>(nullptr);
-    parser->setCharset(charset);
-    parser->setText(script);
-    parser->parse();
+    auto parser = parseOnce(script, charset);
     blocks = parser->blocks().size();
     benchmark::DoNotOptimize(blocks);
     // The engine keeps the blocks; freeing them is not part of parsing.
@@ -77,13 +101,22 @@ void parseScenario(benchmark::State& state, int charset) {
 }
 
 void BM_ParseUtf8Scenario(benchmark::State& state) {
-  parseScenario(state, velmora::CharsetUtf8);
+  parseScenario(state, velmora::CharsetUtf8, false);
 }
 void BM_ParseShiftJisScenario(benchmark::State& state) {
-  parseScenario(state, velmora::CharsetShiftJis);
+  parseScenario(state, velmora::CharsetShiftJis, false);
+}
+void BM_ParseUtf8ScenarioWarmHeap(benchmark::State& state) {
+  parseScenario(state, velmora::CharsetUtf8, true);
+}
+void BM_ParseShiftJisScenarioWarmHeap(benchmark::State& state) {
+  parseScenario(state, velmora::CharsetShiftJis, true);
 }
 
 }  // namespace
 
+// Registration order is run order: the cold runs come before the heap is kept warm.
 BENCHMARK(BM_ParseUtf8Scenario)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseShiftJisScenario)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseUtf8ScenarioWarmHeap)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ParseShiftJisScenarioWarmHeap)->Unit(benchmark::kMillisecond)->MinTime(2.0);

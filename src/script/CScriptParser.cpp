@@ -15,10 +15,6 @@ CScriptParser::ByteSet byteSet(const char* bytes, std::size_t count) {
   return set;
 }
 
-const CScriptParser::ByteSet kLineNameStops = byteSet(" \n", 2);
-const CScriptParser::ByteSet kArgumentStops = byteSet(",\r\n", 3);
-const CScriptParser::ByteSet kQuoteStops = byteSet("\"", 1);
-
 bool isLatinLetter(unsigned char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
@@ -97,15 +93,17 @@ void CScriptParser::rebuildTables() {
   m_tagStops.clear();
   m_tagClose.clear();
   for (const auto& [open, close] : m_tagCharacters) {
-    const char nameStops[] = {' ', '\n', close};
-    const char parameterStops[] = {' ', '\n', '=', close};
     TagStops stops;
-    stops.name = stops.value = byteSet(nameStops, sizeof nameStops);
-    stops.parameter = byteSet(parameterStops, sizeof parameterStops);
+    stops.name = stops.value = tokenTable(std::string(" \n") + close, true);
+    stops.parameter = tokenTable(std::string(" \n=") + close, true);
     m_tagStops.push_back(stops);
     m_tagClose.push_back(close);
     m_tagIndex[static_cast<unsigned char>(open)] = static_cast<int>(m_tagStops.size());
   }
+
+  m_lineNameTable = tokenTable(" \n", true);
+  m_argumentTable = tokenTable(",\r\n", false);
+  m_quoteTable = tokenTable("\"", false);
 
   m_textSpecial = m_isBlankOrComment;
   for (int byte = 0; byte < 256; ++byte)
@@ -203,32 +201,48 @@ bool CScriptParser::skipBlanks(bool spaces, bool newlines) {
   return skipped;
 }
 
-void CScriptParser::readToken(const ByteSet& stops, bool skipComments, std::string& out) {
+CScriptParser::TokenTable CScriptParser::tokenTable(const std::string& stops, bool skipComments) const {
+  TokenTable table;
+  table.stop = byteSet(stops.data(), stops.size());
+  for (int byte = 0; byte < 256; ++byte)
+    table.special[byte] =
+        table.stop[byte] || m_characterLength[byte] > 1 || (skipComments && m_isBlankOrComment[byte]);
+  table.special['\n'] = table.special[static_cast<unsigned char>(m_escape)] = true;
+  return table;
+}
+
+void CScriptParser::readToken(const TokenTable& table, std::string& out) {
   out.clear();
   const char* p = m_position;
   const char* span = p;
   while (p < m_end) {
     const auto c = static_cast<unsigned char>(*p);
-    if (skipComments && m_isBlankOrComment[c]) {
-      out.append(span, p);
-      m_position = p;
-      if (skipBlanks(false, false)) return;
-      span = p;
+    if (!table.special[c]) {
+      ++p;
+      continue;
     }
-    if (stops[c]) break;
-    if (c == static_cast<unsigned char>(m_escape)) {
+    if (table.stop[c]) break;
+    if (m_characterLength[c] > 1) {
+      p += characterAt(p);
+    } else if (c == '\n') {
+      ++m_line;
+      ++p;
+    } else if (c == static_cast<unsigned char>(m_escape)) {
       out.append(span, p);
       span = ++p;
       if (p >= m_end) break;
       if (*p == '\n') ++m_line;
-      const std::size_t length = characterAt(p);
-      out.append(p, length);
-      p += length;
-      span = p;
-      continue;
+      p += characterAt(p);
+    } else {
+      // A tab, CR or comment ends the token; a byte that only looks like a comment
+      // opener is ordinary.
+      m_position = p;
+      if (skipBlanks(false, false)) {
+        out.append(span, p);
+        return;
+      }
+      ++p;
     }
-    if (c == '\n') ++m_line;
-    p += characterAt(p);
   }
   out.append(span, p);
   m_position = p;
@@ -243,14 +257,14 @@ void CScriptParser::readTag(unsigned char open) {
   int positional = 0;
 
   skipBlanks(true, false);
-  readToken(stops.name, true, name);
+  readToken(stops.name, name);
   if (m_position < m_end && *m_position == close) {
     ++m_position;
   } else {
     for (;;) {
       skipBlanks(true, true);
       if (m_position >= m_end) return;  // the text ended inside the tag: dropped
-      readToken(stops.parameter, true, parameterName);
+      readToken(stops.parameter, parameterName);
       if (m_position >= m_end) return;
       if (*m_position == close) {
         ++m_position;
@@ -263,10 +277,10 @@ void CScriptParser::readTag(unsigned char open) {
         skipBlanks(true, true);
         if (m_position < m_end && *m_position == '"') {
           ++m_position;
-          readToken(kQuoteStops, false, value);
+          readToken(m_quoteTable, value);
           if (m_position < m_end) ++m_position;
         } else {
-          readToken(stops.value, true, value);
+          readToken(stops.value, value);
         }
         if (!parameterName.empty()) parameters[parameterName] = std::move(value);
       } else if (!parameterName.empty()) {
@@ -284,7 +298,7 @@ void CScriptParser::readLineCommand(char startCharacter) {
   std::string name;
   Arguments arguments;
   skipBlanks(true, false);
-  readToken(kLineNameStops, true, name);
+  readToken(m_lineNameTable, name);
   if (m_position < m_end && *m_position == '\n') {
     consumeNewline();
   } else {
@@ -293,7 +307,7 @@ void CScriptParser::readLineCommand(char startCharacter) {
     if (m_position < m_end && *m_position != '\n' && *m_position != '\r') {
       for (;;) {
         arguments.emplace_back();
-        readToken(kArgumentStops, false, arguments.back());
+        readToken(m_argumentTable, arguments.back());
         if (m_position >= m_end || *m_position != ',') break;
         ++m_position;
       }

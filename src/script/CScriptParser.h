@@ -19,6 +19,11 @@ class CScriptParser {
   using Parameters = CScriptBlock::Parameters;
   using Arguments = std::vector<std::string>;
   using ByteSet = std::array<bool, 256>;
+  // The byte classes of one token reader: where it stops, and which bytes leave its
+  // fast run (stops, escapes, newlines, lead bytes and, when skipping, blanks and comments).
+  struct TokenTable {
+    ByteSet stop{}, special{};
+  };
 
   // Copies the engine-wide charset.
   CScriptParser();
@@ -73,7 +78,9 @@ class CScriptParser {
   // Collects bytes up to one of the stop bytes (not consumed) or the end. A backslash
   // is dropped and the next character taken literally. With skipComments, tabs, CRs
   // and comments are skipped too and end the token.
-  void readToken(const ByteSet& stops, bool skipComments, std::string& out);
+  void readToken(const TokenTable& table, std::string& out);
+  // Builds a token table from the current charset and comment markers.
+  TokenTable tokenTable(const std::string& stops, bool skipComments) const;
   // Length of the character at p, never past the end.
   std::size_t characterAt(const char* p) const {
     const std::size_t length = m_characterLength[static_cast<unsigned char>(*p)];
@@ -97,7 +104,7 @@ class CScriptParser {
 
  private:
   struct TagStops {
-    ByteSet name{}, parameter{}, value{};
+    TokenTable name, parameter, value;
   };
   struct BlockComment {
     std::string open, close;
@@ -123,6 +130,7 @@ class CScriptParser {
   ByteSet m_textSpecial{};
   std::array<int, 256> m_tagIndex{};  // index into m_tagStops + 1; 0 for no tag opener
   std::vector<TagStops> m_tagStops;
+  TokenTable m_lineNameTable, m_argumentTable, m_quoteTable;
   std::vector<char> m_tagClose;
 };
 
