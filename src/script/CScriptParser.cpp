@@ -29,8 +29,8 @@ CScriptParser::CScriptParser() : m_charset(defaultCharset()) {
   rebuildTables();
 }
 
-void CScriptParser::setText(const char* text, std::size_t length) {
-  m_text.assign(text, length);
+void CScriptParser::setText(std::string text) {
+  m_text = std::move(text);
   m_position = m_text.data();
   m_end = m_position + std::strlen(m_text.c_str());
   m_line = 1;

@@ -33,8 +33,9 @@ class CScriptParser {
 
   // Copies the text and rewinds to its start (line 1, at line start). Like a C
   // string, the text ends at its first zero byte.
-  virtual void setText(const char* text, std::size_t length);
-  void setText(const std::string& text) { setText(text.data(), text.size()); }
+  // Takes the text over (callers that keep no copy move it in).
+  virtual void setText(std::string text);
+  void setText(const char* text, std::size_t length) { setText(std::string(text, length)); }
   virtual void setCharset(int charset);
   int charset() const { return m_charset; }
   // Runs over the whole text; problems go to the derived parser's hooks, never out.

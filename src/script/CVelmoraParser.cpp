@@ -109,13 +109,11 @@ void CVelmoraParser::parse() {
 }
 
 void CVelmoraParser::reserveBlocks() {
-  // Nearly every block begins a line, follows an "@" or opens a tag, so this bound
-  // spares the list its regrowth; it stays linear in the text, whatever the text says.
+  // Scripts hold about one block a line; the bound stays linear in the text whatever
+  // the text says, and a denser script only regrows the list.
   const std::size_t length = static_cast<std::size_t>(m_end - m_position);
-  const std::size_t marks =
-      static_cast<std::size_t>(std::count(m_position, m_end, '\n') + std::count(m_position, m_end, '@') +
-                               std::count(m_position, m_end, '['));
-  m_blocks.reserve(m_blocks.size() + std::min(marks + 1, length / 4 + 1));
+  const auto lines = static_cast<std::size_t>(std::count(m_position, m_end, '\n'));
+  m_blocks.reserve(m_blocks.size() + std::min(lines + lines / 2 + 16, length / 4 + 1));
 }
 
 void CVelmoraParser::addError(int line, Message id, const std::string& detail) {
