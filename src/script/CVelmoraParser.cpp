@@ -109,11 +109,11 @@ void CVelmoraParser::parse() {
 }
 
 void CVelmoraParser::reserveBlocks() {
-  // Scripts hold about one block a line; the bound stays linear in the text whatever
-  // the text says, and a denser script only regrows the list.
+  // Scripts hold about one block a line. The reservation stays a small multiple of the
+  // text's own size however many lines it has; a denser script only regrows the list.
   const std::size_t length = static_cast<std::size_t>(m_end - m_position);
   const auto lines = static_cast<std::size_t>(std::count(m_position, m_end, '\n'));
-  m_blocks.reserve(m_blocks.size() + std::min(lines + lines / 2 + 16, length / 4 + 1));
+  m_blocks.reserve(m_blocks.size() + std::min(lines + lines / 2, length / 16) + 16);
 }
 
 void CVelmoraParser::addError(int line, Message id, const std::string& detail) {
