@@ -30,7 +30,9 @@ std::string shortened(const std::string& encoded) {
 }
 }  // namespace
 
-InstanceLock::~InstanceLock() { release(); }
+InstanceLock::~InstanceLock() {
+  release();
+}
 
 std::string InstanceLock::defaultDirectory() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");

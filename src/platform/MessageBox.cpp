@@ -28,6 +28,8 @@ void showMessageBox(const std::string& caption, const std::string& text, Message
     writeToStandardError(caption, text, icon);
 }
 
-void setMessageBoxPresenter(MessageBoxPresenter installed) { presenter() = std::move(installed); }
+void setMessageBoxPresenter(MessageBoxPresenter installed) {
+  presenter() = std::move(installed);
+}
 
 }  // namespace velmora::platform

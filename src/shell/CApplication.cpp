@@ -65,7 +65,9 @@ const ConfigurationKey kConfigurationKeys[] = {
 // A configuration file larger than this is not a configuration file.
 constexpr int kMaxSystemIniSize = 16 * 1024 * 1024;
 
-void warn(const std::string& message) { std::fprintf(stderr, "velmora: %s\n", message.c_str()); }
+void warn(const std::string& message) {
+  std::fprintf(stderr, "velmora: %s\n", message.c_str());
+}
 
 std::string toEngineForm(std::string path) {
   for (char& c : path)
@@ -124,7 +126,8 @@ bool isValidUtf8(const std::string& text) {
       if ((*p & 0xC0) != 0x80) return false;
       codePoint = (codePoint << 6) | (*p & 0x3F);
     }
-    if (codePoint < minimum || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) return false;
+    if (codePoint < minimum || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+      return false;
   }
   return true;
 }
@@ -308,7 +311,8 @@ bool CApplication::screenSaverStopsStartup() const {
   const auto arguments = store.getMap("ApplicationArguments");
   if (arguments.count("p") != 0 || arguments.count("P") != 0) return true;
   if (arguments.count("s") != 0 || arguments.count("S") != 0) return false;
-  m_inputs.messageBox("", convertCharset(store.getString("ini.ScreenSaverTitle"), defaultCharset(), CharsetUtf8),
+  m_inputs.messageBox("",
+                      convertCharset(store.getString("ini.ScreenSaverTitle"), defaultCharset(), CharsetUtf8),
                       platform::MessageBoxIcon::None);
   return true;
 }
@@ -322,10 +326,12 @@ void CApplication::prepareSaveDirectory() {
   if (!savePath.empty()) {
     std::string base = m_homeDirectory;
     if (csidl >= 0) {
-      const std::string folder = m_inputs.specialFolderPath ? m_inputs.specialFolderPath(csidl) : std::string();
+      const std::string folder =
+          m_inputs.specialFolderPath ? m_inputs.specialFolderPath(csidl) : std::string();
       // An unknown folder would put the saves at the file-system root.
       if (folder.empty())
-        warn("no folder stands for SAVEPATH_CSIDL " + std::to_string(csidl) + "; saving under the game folder");
+        warn("no folder stands for SAVEPATH_CSIDL " + std::to_string(csidl) +
+             "; saving under the game folder");
       else
         base = convertCharset(toEngineForm(folder), CharsetUtf8, charset);
     }
@@ -347,10 +353,11 @@ void CApplication::reportWindowFailure() const {
 
 void CApplication::reportBootFailure() const {
   const CDynamicVariables& store = CDynamicVariables::instance();
-  m_inputs.messageBox(kStartupErrorCaption,
-                      bootFailureText(m_packPath, store.getString("GameDataPath"), store.getString("SaveDataPath"),
-                                      store.getString("ini.Boot"), defaultCharset()),
-                      platform::MessageBoxIcon::Error);
+  m_inputs.messageBox(
+      kStartupErrorCaption,
+      bootFailureText(m_packPath, store.getString("GameDataPath"), store.getString("SaveDataPath"),
+                      store.getString("ini.Boot"), defaultCharset()),
+      platform::MessageBoxIcon::Error);
 }
 
 std::string CApplication::bootFailureText(const std::string& packPath, const std::string& gameDataPath,

@@ -21,8 +21,8 @@ class InstanceLock;
 class CApplication {
  public:
   struct SystemInputs {
-    std::string executablePath;          // native UTF-8 path of the running program
-    std::vector<std::string> arguments;  // argument words, program name excluded
+    std::string executablePath;                               // native UTF-8 path of the running program
+    std::vector<std::string> arguments;                       // argument words, program name excluded
     std::function<std::string(int csidl)> specialFolderPath;  // native UTF-8, "" if unknown
     std::string lockDirectory;                                // where instance locks live
     platform::MessageBoxPresenter messageBox;

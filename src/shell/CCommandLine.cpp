@@ -4,8 +4,12 @@
 namespace velmora {
 
 namespace {
-bool isSpace(char c) { return c == ' ' || c == '\t'; }
-bool isSwitchStart(char c) { return c == '/' || c == '-'; }
+bool isSpace(char c) {
+  return c == ' ' || c == '\t';
+}
+bool isSwitchStart(char c) {
+  return c == '/' || c == '-';
+}
 
 std::size_t skipSpaces(const std::string& text, std::size_t at) {
   while (at < text.size() && isSpace(text[at])) ++at;

@@ -48,7 +48,9 @@ class CApplicationTest : public ::testing::Test {
     CApplication::SystemInputs in;
     in.executablePath = (m_root / "bin" / "game.exe").string();
     in.arguments = std::move(arguments);
-    in.specialFolderPath = [this](int csidl) { return csidl == 26 ? (m_root / "appdata").string() : std::string(); };
+    in.specialFolderPath = [this](int csidl) {
+      return csidl == 26 ? (m_root / "appdata").string() : std::string();
+    };
     in.lockDirectory = m_root.string();
     in.messageBox = [this](const std::string& caption, const std::string& text, platform::MessageBoxIcon) {
       m_boxes.push_back(caption + "|" + text);
@@ -90,11 +92,16 @@ TEST_F(CApplicationTest, WindowsSectionOverridesTheDefaults) {
     std::string expected;  // the store value as text
   };
   const Case cases[] = {
-      {"WIDTH=1280", "ini.Width", "1280"},       {"WIDTH=", "ini.Width", "800"},
-      {"SIDECUT=abc", "ini.SideCut", "0"},       {"SIDECUT=2", "ini.SideCut", "1"},
-      {"CHARSET=utf-8", "ini.Charset", "UTF-8"}, {"CHARSET=UTF8", "ini.Charset", "UTF8"},
-      {"CHARSET=", "ini.Charset", "SHIFT_JIS"},  {"BOOT= first.iet ", "ini.Boot", "first.iet"},
-      {"FONT_CACHE_SIZE=12", "ini.FontCacheSize", "12"}, {"SAVEPATH_CSIDL=5x", "ini.SavePathCSIDL", "5"},
+      {"WIDTH=1280", "ini.Width", "1280"},
+      {"WIDTH=", "ini.Width", "800"},
+      {"SIDECUT=abc", "ini.SideCut", "0"},
+      {"SIDECUT=2", "ini.SideCut", "1"},
+      {"CHARSET=utf-8", "ini.Charset", "UTF-8"},
+      {"CHARSET=UTF8", "ini.Charset", "UTF8"},
+      {"CHARSET=", "ini.Charset", "SHIFT_JIS"},
+      {"BOOT= first.iet ", "ini.Boot", "first.iet"},
+      {"FONT_CACHE_SIZE=12", "ini.FontCacheSize", "12"},
+      {"SAVEPATH_CSIDL=5x", "ini.SavePathCSIDL", "5"},
       {"DEBUG_LEVEL=-3", "ini.DebugLevel", "-3"},
   };
   for (const Case& c : cases) {
@@ -104,7 +111,8 @@ TEST_F(CApplicationTest, WindowsSectionOverridesTheDefaults) {
     const std::string key = c.key;
     std::string actual = store().getString(key);
     if (key == "ini.SideCut") actual = store().getBool(key) ? "1" : "0";
-    if (key == "ini.Width" || key == "ini.FontCacheSize" || key == "ini.SavePathCSIDL" || key == "ini.DebugLevel")
+    if (key == "ini.Width" || key == "ini.FontCacheSize" || key == "ini.SavePathCSIDL" ||
+        key == "ini.DebugLevel")
       actual = std::to_string(store().getInt(key));
     EXPECT_EQ(actual, c.expected) << c.line;
     const bool utf8 = std::string(c.line) == "CHARSET=utf-8";
@@ -124,7 +132,8 @@ TEST_F(CApplicationTest, SystemIniTextEncodingDecidesTheLeadByteTest) {
     app.shutdown();
   }
   // UTF-8 with a byte-order mark and multi-byte text.
-  writeFile("bin/system.ini", "\xEF\xBB\xBF[WINDOWS]\nWIDTH=1024\nBOOT=\xE9\x96\x8B\xE5\xA7\x8B.iet\nCHARSET=UTF-8\n");
+  writeFile("bin/system.ini",
+            "\xEF\xBB\xBF[WINDOWS]\nWIDTH=1024\nBOOT=\xE9\x96\x8B\xE5\xA7\x8B.iet\nCHARSET=UTF-8\n");
   CApplication app(inputs());
   ASSERT_EQ(app.startup(), CApplication::Outcome::Continue);
   EXPECT_EQ(store().getInt("ini.Width"), 1024);
@@ -161,7 +170,8 @@ TEST_F(CApplicationTest, PackPathChoice) {
       {{(m_root / "empty").string()}, {}, bin() + "\\game.pfs"},
   };
   for (const Case& c : cases) {
-    for (const char* archive : {"bin/game.pfs", "bin/root.pfs", "folder/root.pfs"}) writeFile(archive, "pack");
+    for (const char* archive : {"bin/game.pfs", "bin/root.pfs", "folder/root.pfs"})
+      writeFile(archive, "pack");
     for (const std::string& gone : c.remove) fs::remove(m_root / gone);
     CApplication app(inputs(c.arguments));
     ASSERT_EQ(app.startup(), CApplication::Outcome::Continue);
@@ -270,12 +280,12 @@ TEST_F(CApplicationTest, BootFailureText) {
   writeFile("bin/game.pfs.002", "patch");
   writeFile("bin/game.pfs.1000", "not a volume");
   const std::string root = m_root.string();
-  const std::string expected =
-      "起動スクリプトの読み込みに失敗しました。\n\nパックファイルパス: " + root +
-      "/bin/game.pfs <OK>\nパッチファイル状況:  0 2\nホームディレクトリ: " + root +
-      "/bin\nセーブディレクトリ: " + root + "/bin/save\n起動スクリプトパス: 開始.iet\n";
-  EXPECT_EQ(CApplication::bootFailureText(bin() + "\\game.pfs", bin(), bin() + "\\save", "\x8A\x4A\x8E\x6E.iet",
-                                          CharsetShiftJis),
+  const std::string expected = "起動スクリプトの読み込みに失敗しました。\n\nパックファイルパス: " + root +
+                               "/bin/game.pfs <OK>\nパッチファイル状況:  0 2\nホームディレクトリ: " + root +
+                               "/bin\nセーブディレクトリ: " + root +
+                               "/bin/save\n起動スクリプトパス: 開始.iet\n";
+  EXPECT_EQ(CApplication::bootFailureText(bin() + "\\game.pfs", bin(), bin() + "\\save",
+                                          "\x8A\x4A\x8E\x6E.iet", CharsetShiftJis),
             expected);
   const std::string missing =
       CApplication::bootFailureText(bin() + "\\none.pfs", bin(), bin(), "main.iet", CharsetUtf8);
@@ -289,7 +299,8 @@ TEST_F(CApplicationTest, BootFailureText) {
   EXPECT_EQ(m_boxes[0].substr(0, m_boxes[0].find('|')), "起動エラー");
   EXPECT_NE(m_boxes[0].find("パッチファイル状況:  0 2\n"), std::string::npos);
   EXPECT_EQ(m_boxes[1],
-            "起動エラー|ウィンドウの生成に失敗しました。\nデスクトップ解像度が低すぎることが原因の可能性があります。");
+            "起動エラー|"
+            "ウィンドウの生成に失敗しました。\nデスクトップ解像度が低すぎることが原因の可能性があります。");
 }
 
 }  // namespace

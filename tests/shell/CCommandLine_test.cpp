@@ -19,8 +19,8 @@ TEST(CCommandLineTest, TextForm) {
       {"a b", {{"0", "a"}, {"1", "b"}}},
       {"  /p   1234  ", {{"p", "1234"}}},
       {"/p 'a b' c", {{"p", "a b"}, {"0", "c"}}},
-      {"/S /s", {{"S", ""}, {"s", ""}}},                       // keys are case-sensitive
-      {"-k 1 -k 2", {{"k", "2"}}},                            // a later key replaces an earlier one
+      {"/S /s", {{"S", ""}, {"s", ""}}},                        // keys are case-sensitive
+      {"-k 1 -k 2", {{"k", "2"}}},                              // a later key replaces an earlier one
       {"\"unterminated value", {{"0", "unterminated value"}}},  // runs to the end
       {"\"\" b", {{"0", ""}, {"1", "b"}}},
       {"/fsr", {{"fsr", ""}}},
@@ -47,7 +47,8 @@ TEST(CCommandLineTest, WordForm) {
       {{"", "x"}, {{"0", ""}, {"1", "x"}}},
       {{}, {}},
   };
-  for (const Case& c : cases) EXPECT_EQ(CCommandLine::parseWords(c.words), c.expected) << ::testing::PrintToString(c.words);
+  for (const Case& c : cases)
+    EXPECT_EQ(CCommandLine::parseWords(c.words), c.expected) << ::testing::PrintToString(c.words);
 }
 
 }  // namespace
