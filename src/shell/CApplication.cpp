@@ -13,6 +13,7 @@
 #include "file/Charset.h"
 #include "file/FileHelpers.h"
 #include "platform/InstanceLock.h"
+#include "platform/NativeWindow.h"
 #include "platform/Process.h"
 #include "shell/CCommandLine.h"
 #include "shell/CDynamicVariables.h"
@@ -183,12 +184,12 @@ CApplication::SystemInputs CApplication::SystemInputs::fromProcess(int argc, cha
   for (int i = 1; i < argc; ++i) inputs.arguments.emplace_back(argv[i]);
   inputs.specialFolderPath = platform::specialFolderPath;
   inputs.lockDirectory = platform::InstanceLock::defaultDirectory();
-  inputs.messageBox = platform::showMessageBox;
+  inputs.messageBox = platform::NativeWindow::showMessageBox;
   return inputs;
 }
 
 CApplication::CApplication(SystemInputs inputs) : m_inputs(std::move(inputs)) {
-  if (!m_inputs.messageBox) m_inputs.messageBox = platform::showMessageBox;
+  if (!m_inputs.messageBox) m_inputs.messageBox = platform::NativeWindow::showMessageBox;
 }
 
 CApplication::~CApplication() = default;
@@ -311,9 +312,8 @@ bool CApplication::screenSaverStopsStartup() const {
   const auto arguments = store.getMap("ApplicationArguments");
   if (arguments.count("p") != 0 || arguments.count("P") != 0) return true;
   if (arguments.count("s") != 0 || arguments.count("S") != 0) return false;
-  m_inputs.messageBox("",
-                      convertCharset(store.getString("ini.ScreenSaverTitle"), defaultCharset(), CharsetUtf8),
-                      platform::MessageBoxIcon::None);
+  m_inputs.messageBox(
+      "", convertCharset(store.getString("ini.ScreenSaverTitle"), defaultCharset(), CharsetUtf8), false);
   return true;
 }
 
@@ -348,7 +348,7 @@ void CApplication::prepareSaveDirectory() {
 }
 
 void CApplication::reportWindowFailure() const {
-  m_inputs.messageBox(kStartupErrorCaption, kWindowFailureText, platform::MessageBoxIcon::Error);
+  m_inputs.messageBox(kStartupErrorCaption, kWindowFailureText, true);
 }
 
 void CApplication::reportBootFailure() const {
@@ -357,7 +357,7 @@ void CApplication::reportBootFailure() const {
       kStartupErrorCaption,
       bootFailureText(m_packPath, store.getString("GameDataPath"), store.getString("SaveDataPath"),
                       store.getString("ini.Boot"), defaultCharset()),
-      platform::MessageBoxIcon::Error);
+      true);
 }
 
 std::string CApplication::bootFailureText(const std::string& packPath, const std::string& gameDataPath,

@@ -10,8 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/MessageBox.h"
-
 namespace velmora {
 
 namespace platform {
@@ -20,14 +18,18 @@ class InstanceLock;
 
 class CApplication {
  public:
+  // Shows a message box (caption and text in UTF-8) and returns when it is dismissed.
+  using MessageBoxPresenter =
+      std::function<void(const std::string& caption, const std::string& text, bool error)>;
+
   struct SystemInputs {
     std::string executablePath;                               // native UTF-8 path of the running program
     std::vector<std::string> arguments;                       // argument words, program name excluded
     std::function<std::string(int csidl)> specialFolderPath;  // native UTF-8, "" if unknown
     std::string lockDirectory;                                // where instance locks live
-    platform::MessageBoxPresenter messageBox;
+    MessageBoxPresenter messageBox;
 
-    // The real process: /proc/self/exe, argv, the XDG folders, stderr boxes.
+    // The real process: its executable, argv, the XDG folders, the window system's boxes.
     static SystemInputs fromProcess(int argc, char** argv);
   };
 

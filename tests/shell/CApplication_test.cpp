@@ -52,8 +52,8 @@ class CApplicationTest : public ::testing::Test {
       return csidl == 26 ? (m_root / "appdata").string() : std::string();
     };
     in.lockDirectory = m_root.string();
-    in.messageBox = [this](const std::string& caption, const std::string& text, platform::MessageBoxIcon) {
-      m_boxes.push_back(caption + "|" + text);
+    in.messageBox = [this](const std::string& caption, const std::string& text, bool error) {
+      m_boxes.push_back(caption + "|" + text + (error ? "|error" : ""));
     };
     return in;
   }
@@ -298,9 +298,10 @@ TEST_F(CApplicationTest, BootFailureText) {
   ASSERT_EQ(m_boxes.size(), 2u);
   EXPECT_EQ(m_boxes[0].substr(0, m_boxes[0].find('|')), "起動エラー");
   EXPECT_NE(m_boxes[0].find("パッチファイル状況:  0 2\n"), std::string::npos);
+  EXPECT_EQ(m_boxes[0].substr(m_boxes[0].size() - 6), "|error");
   EXPECT_EQ(m_boxes[1],
             "起動エラー|"
-            "ウィンドウの生成に失敗しました。\nデスクトップ解像度が低すぎることが原因の可能性があります。");
+            "ウィンドウの生成に失敗しました。\nデスクトップ解像度が低すぎることが原因の可能性があります。|error");
 }
 
 }  // namespace
