@@ -240,13 +240,13 @@ void CApplication::chooseHomeDirectory() {
     warn("cannot enter the game folder " + toDisplayForm(m_homeDirectory, CharsetUtf8));
 }
 
-// A game folder given on the command line prefers its own "root.pfs"; a game beside
-// the executable prefers the archive named like the executable.
+// A game beside the executable uses the archive named like the executable, else
+// "root.pfs"; a game folder given on the command line uses its own "root.pfs" only,
+// never an archive that merely sits beside the installed program.
 void CApplication::choosePackPath() {
-  const std::string besideExecutable = packNameBeside(m_executablePath);
-  const std::string rootArchive = m_homeDirectory + "\\root.pfs";
-  const std::string candidates[2] = {m_homeFromArguments ? rootArchive : besideExecutable,
-                                     m_homeFromArguments ? besideExecutable : rootArchive};
+  std::vector<std::string> candidates;
+  if (!m_homeFromArguments) candidates.push_back(packNameBeside(m_executablePath));
+  candidates.push_back(m_homeDirectory + "\\root.pfs");
   m_packPath = m_executablePath;
   for (const std::string& candidate : candidates) {
     if (canOpenPlainFile(candidate, CharsetUtf8)) {

@@ -167,7 +167,7 @@ TEST_F(CApplicationTest, PackPathChoice) {
       {{}, {"bin/game.pfs"}, bin() + "\\root.pfs"},
       {{}, {"bin/game.pfs", "bin/root.pfs"}, bin() + "\\game.exe"},
       {{(m_root / "folder").string()}, {}, engineForm((m_root / "folder/root.pfs").string())},
-      {{(m_root / "empty").string()}, {}, bin() + "\\game.pfs"},
+      {{(m_root / "empty").string()}, {}, bin() + "\\game.exe"},
   };
   for (const Case& c : cases) {
     for (const char* archive : {"bin/game.pfs", "bin/root.pfs", "folder/root.pfs"})
@@ -299,9 +299,10 @@ TEST_F(CApplicationTest, BootFailureText) {
   EXPECT_EQ(m_boxes[0].substr(0, m_boxes[0].find('|')), "起動エラー");
   EXPECT_NE(m_boxes[0].find("パッチファイル状況:  0 2\n"), std::string::npos);
   EXPECT_EQ(m_boxes[0].substr(m_boxes[0].size() - 6), "|error");
-  EXPECT_EQ(m_boxes[1],
-            "起動エラー|"
-            "ウィンドウの生成に失敗しました。\nデスクトップ解像度が低すぎることが原因の可能性があります。|error");
+  EXPECT_EQ(
+      m_boxes[1],
+      "起動エラー|"
+      "ウィンドウの生成に失敗しました。\nデスクトップ解像度が低すぎることが原因の可能性があります。|error");
 }
 
 }  // namespace
