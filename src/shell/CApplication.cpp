@@ -12,6 +12,7 @@
 #include "file/CVelmoraPackFile.h"
 #include "file/Charset.h"
 #include "file/FileHelpers.h"
+#include "file/TextEncoding.h"
 #include "platform/InstanceLock.h"
 #include "platform/NativeWindow.h"
 #include "platform/Process.h"
@@ -102,35 +103,6 @@ bool canOpenPlainFile(const std::string& name, int charset) {
   CFile file;
   file.setCharset(charset);
   return !file.open(name.c_str());
-}
-
-bool isValidUtf8(const std::string& text) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const auto* const end = p + text.size();
-  while (p < end) {
-    const unsigned char lead = *p++;
-    int trailCount = 0;
-    unsigned minimum = 0;
-    unsigned codePoint = 0;
-    if (lead < 0x80) continue;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      trailCount = 1, minimum = 0x80, codePoint = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      trailCount = 2, minimum = 0x800, codePoint = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      trailCount = 3, minimum = 0x10000, codePoint = lead & 0x07;
-    } else {
-      return false;
-    }
-    if (end - p < trailCount) return false;
-    for (int i = 0; i < trailCount; ++i, ++p) {
-      if ((*p & 0xC0) != 0x80) return false;
-      codePoint = (codePoint << 6) | (*p & 0x3F);
-    }
-    if (codePoint < minimum || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
-      return false;
-  }
-  return true;
 }
 
 std::string upperCaseAscii(std::string text) {
@@ -228,8 +200,12 @@ void CApplication::chooseHomeDirectory() {
   m_executablePath = toEngineForm(m_inputs.executablePath);
   m_homeDirectory = directoryOf(m_executablePath);
   m_homeFromArguments = false;
-  const std::string first = CDynamicVariables::instance().getMap("ApplicationArguments")["0"];
   std::error_code error;
+  if (m_executablePath.empty()) {
+    // Without a known executable the folder the program was started in stands in.
+    m_homeDirectory = toEngineForm(std::filesystem::current_path(error).string());
+  }
+  const std::string first = CDynamicVariables::instance().getMap("ApplicationArguments")["0"];
   if (!first.empty() && std::filesystem::is_directory(first, error)) {
     std::string folder = std::filesystem::absolute(first, error).lexically_normal().string();
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
@@ -268,7 +244,7 @@ void CApplication::readConfiguration() {
     else
       file.readAll(text);
   }
-  if (isValidUtf8(text)) {
+  if (detectEncoding(text) == EncodingUtf8) {
     ini.setCharset(CharsetUtf8);
     // An editor's byte-order mark would otherwise become part of the first key.
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);

@@ -195,6 +195,16 @@ TEST_F(CApplicationTest, GameFolderComesFromTheFirstPositionalDirectory) {
   CApplication other(inputs({"no-such-folder"}));
   ASSERT_EQ(other.startup(), CApplication::Outcome::Continue);
   EXPECT_EQ(store().getString("GameDataPath"), bin());
+  other.shutdown();
+
+  // An unknown executable path leaves the current folder, not the file-system root.
+  auto unknown = inputs();
+  unknown.executablePath.clear();
+  fs::current_path(m_root / "mygame");
+  CApplication lost(unknown);
+  ASSERT_EQ(lost.startup(), CApplication::Outcome::Continue);
+  EXPECT_EQ(store().getString("GameDataPath"), engineForm((m_root / "mygame").string()));
+  EXPECT_EQ(store().getInt("ini.Width"), 640);
 }
 
 TEST_F(CApplicationTest, ScreenSaverProtocol) {
