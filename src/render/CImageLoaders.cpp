@@ -63,7 +63,8 @@ bool CImageLoaders::loadFile(ISurface& surface, const std::string& name) {
 }
 
 bool CImageLoaders::load(ISurface& surface, CFileFactory& factory, const std::string& name) {
-  if (std::shared_ptr<CFile> file = openImageFile(factory, name)) return loadByExtension(surface, *file, name);
+  if (std::shared_ptr<CFile> file = openImageFile(factory, name))
+    return loadByExtension(surface, *file, name);
   return loadWithCompletedName(surface, factory, name);
 }
 

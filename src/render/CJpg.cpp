@@ -10,8 +10,8 @@
 // clang-format on
 
 #include <algorithm>
-#include <csetjmp>
 #include <climits>
+#include <csetjmp>
 #include <cstring>
 
 #include "file/CFile.h"

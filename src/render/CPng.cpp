@@ -24,7 +24,8 @@ constexpr std::uint8_t kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
 constexpr std::uint64_t kMaxInflateRatio = 1032;
 
 std::uint32_t readBigEndian32(const std::uint8_t* bytes) {
-  return std::uint32_t(bytes[0]) << 24 | std::uint32_t(bytes[1]) << 16 | std::uint32_t(bytes[2]) << 8 | bytes[3];
+  return std::uint32_t(bytes[0]) << 24 | std::uint32_t(bytes[1]) << 16 | std::uint32_t(bytes[2]) << 8 |
+         bytes[3];
 }
 
 // The signature, then the first chunk, which must be "IHDR".
@@ -32,7 +33,9 @@ bool hasPngHeader(const std::uint8_t* head, std::size_t size) {
   return size >= 16 && std::memcmp(head, kSignature, 8) == 0 && std::memcmp(head + 12, "IHDR", 4) == 0;
 }
 
-[[noreturn]] void onPngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+[[noreturn]] void onPngError(png_structp png, png_const_charp) {
+  png_longjmp(png, 1);
+}
 void onPngWarning(png_structp, png_const_charp) {}
 
 // Where libpng pulls the file's bytes from: an open file or a memory copy.
@@ -65,8 +68,10 @@ struct PngDecode {
 
   // True when the declared image is larger than the file could possibly describe.
   bool exceedsInflateBound(png_structp png, png_infop info) const {
-    const std::uint64_t bitsPerPixel = std::uint64_t(png_get_channels(png, info)) * png_get_bit_depth(png, info);
-    const std::uint64_t pixels = std::uint64_t(png_get_image_width(png, info)) * png_get_image_height(png, info);
+    const std::uint64_t bitsPerPixel =
+        std::uint64_t(png_get_channels(png, info)) * png_get_bit_depth(png, info);
+    const std::uint64_t pixels =
+        std::uint64_t(png_get_image_width(png, info)) * png_get_image_height(png, info);
     return (pixels * bitsPerPixel + 7) / 8 > kMaxInflateRatio * source->totalBytes;
   }
 

@@ -84,7 +84,8 @@ void scatterRow(const std::uint8_t* source, std::uint8_t* row, int width, int ch
 
 bool readRawPlanes(Cursor& cursor, const PsdHeader& header, ISurface& surface) {
   const std::uint64_t rowBytes = std::uint64_t(header.width);
-  if (rowBytes * std::uint64_t(header.height) * std::uint64_t(header.channels) > cursor.remaining()) return true;
+  if (rowBytes * std::uint64_t(header.height) * std::uint64_t(header.channels) > cursor.remaining())
+    return true;
   for (int channel = 0; channel < header.channels; ++channel)
     for (int y = 0; y < header.height; ++y) {
       scatterRow(cursor.here(), surface.getRow(y), header.width, channel);

@@ -18,7 +18,9 @@ class SpyLoader : public IImageLoader {
  public:
   SpyLoader(std::string tag, std::shared_ptr<IImageLoader> inner, std::vector<std::string>& log)
       : m_tag(std::move(tag)), m_inner(std::move(inner)), m_log(log) {}
-  void getExtensions(std::vector<std::string>& extensions) const override { m_inner->getExtensions(extensions); }
+  void getExtensions(std::vector<std::string>& extensions) const override {
+    m_inner->getExtensions(extensions);
+  }
   bool load(ISurface& surface, CFileFactory& factory, const std::string& name) override {
     std::shared_ptr<CFile> file = openImageFile(factory, name);
     return file == nullptr || load(surface, *file);

@@ -38,7 +38,8 @@ Bytes hugePng(std::uint32_t width, std::uint32_t height) {
 }
 
 std::size_t findChunk(const Bytes& png, const char* type) {
-  for (std::size_t i = 8; i + 8 <= png.size(); i += 12 + (std::size_t(png[i]) << 24 | png[i + 1] << 16 | png[i + 2] << 8 | png[i + 3]))
+  for (std::size_t i = 8; i + 8 <= png.size();
+       i += 12 + (std::size_t(png[i]) << 24 | png[i + 1] << 16 | png[i + 2] << 8 | png[i + 3]))
     if (std::memcmp(&png[i + 4], type, 4) == 0) return i;
   return std::string::npos;
 }
@@ -70,7 +71,8 @@ TEST(CPngTest, CommentReadingFailsOnShortReadsAndForeignFiles) {
   // Every cut before the end of the IEND header is a short read somewhere.
   for (std::size_t length = 0; length < whole.size() - 4; ++length) {
     CFile file;
-    ASSERT_FALSE(file.open(folder.write("cut.png", Bytes(whole.begin(), whole.begin() + long(length))).c_str()));
+    ASSERT_FALSE(
+        file.open(folder.write("cut.png", Bytes(whole.begin(), whole.begin() + long(length))).c_str()));
     CPng::Comments comments;
     EXPECT_TRUE(CPng::readComments(file, comments)) << "cut at " << length;
   }
@@ -97,7 +99,8 @@ TEST(CPngTest, SavedSurfacesDecodeToTheSamePixelsForEveryFormat) {
     int format;
     std::uint8_t colourType;
   };
-  for (const Case c : {Case{ISurface::FORMAT_GREY, 0}, Case{ISurface::FORMAT_RGB, 2}, Case{ISurface::FORMAT_ARGB, 6}}) {
+  for (const Case c :
+       {Case{ISurface::FORMAT_GREY, 0}, Case{ISurface::FORMAT_RGB, 2}, Case{ISurface::FORMAT_ARGB, 6}}) {
     SCOPED_TRACE(c.format);
     CSurface source;
     ASSERT_FALSE(source.createPixels(5, 3, c.format, 0));
@@ -187,7 +190,8 @@ TEST(CPngTest, CorruptedDataFails) {
 }
 
 TEST(CPngTest, HugeDeclaredSizesFailBeforeAllocating) {
-  for (const auto& size : {std::pair<std::uint32_t, std::uint32_t>{60000, 60000}, {16384, 16384}, {1000000, 1}}) {
+  for (const auto& size :
+       {std::pair<std::uint32_t, std::uint32_t>{60000, 60000}, {16384, 16384}, {1000000, 1}}) {
     const Bytes hostile = hugePng(size.first, size.second);
     test::RecordingSurface surface;
     EXPECT_TRUE(CPng::decodeMemory(surface, hostile.data(), hostile.size()));

@@ -19,14 +19,18 @@ namespace velmora::test {
 
 using Bytes = std::vector<std::uint8_t>;
 
-inline std::string fixturePath(const std::string& name) { return std::string(VELMORA_TEST_DATA) + "/" + name; }
+inline std::string fixturePath(const std::string& name) {
+  return std::string(VELMORA_TEST_DATA) + "/" + name;
+}
 
 inline Bytes readBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-inline Bytes fixture(const std::string& name) { return readBytes(fixturePath(name)); }
+inline Bytes fixture(const std::string& name) {
+  return readBytes(fixturePath(name));
+}
 
 // A folder of files written by one test, removed with it.
 class TempFolder {
@@ -56,8 +60,9 @@ class RecordingSurface : public CSurface {
  public:
   bool createPixels(int width, int height, int format, int flag) override {
     ++createCalls;
-    largestRequest = std::max(largestRequest, std::uint64_t(std::max(width, 0)) * std::uint64_t(std::max(height, 0)) *
-                                                  (format == FORMAT_GREY ? 1u : 4u));
+    largestRequest =
+        std::max(largestRequest, std::uint64_t(std::max(width, 0)) * std::uint64_t(std::max(height, 0)) *
+                                     (format == FORMAT_GREY ? 1u : 4u));
     return CSurface::createPixels(width, height, format, flag);
   }
   int createCalls = 0;
@@ -79,6 +84,8 @@ inline Bytes pngChunk(const std::string& type, const Bytes& data) {
   return out;
 }
 
-inline Bytes pngSignature() { return {137, 80, 78, 71, 13, 10, 26, 10}; }
+inline Bytes pngSignature() {
+  return {137, 80, 78, 71, 13, 10, 26, 10};
+}
 
 }  // namespace velmora::test
