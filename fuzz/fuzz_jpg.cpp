@@ -2,14 +2,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "FuzzSurface.h"
 #include "render/CJpg.h"
-#include "render/CSurface.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static velmora::CJpg jpg;
-  velmora::CSurface surface;
+  velmora::FuzzSurface surface;
   jpg.decodeJpeg(surface, data, size);
-  velmora::CSurface withAlpha;
+  velmora::FuzzSurface withAlpha;
   jpg.decodeJpeg(withAlpha, data, size, data, size);
   return 0;
 }

@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "FuzzSurface.h"
 #include "render/CPng.h"
-#include "render/CSurface.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  velmora::CSurface surface;
+  velmora::FuzzSurface surface;
   if (!velmora::CPng::decodeMemory(surface, data, size)) {
     // Whatever decoded must survive a round trip through the encoder.
     std::vector<std::uint8_t> encoded;

@@ -2,11 +2,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "FuzzSurface.h"
 #include "render/CPsdLoader.h"
-#include "render/CSurface.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  velmora::CSurface surface;
+  velmora::FuzzSurface surface;
   const velmora::CPsdLoader loader(size % 2 == 0);
   loader.decodeMemory(surface, data, size);
   return 0;

@@ -22,6 +22,11 @@ constexpr std::uint8_t kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
 // more than 1032 n bytes of pixel data. Checking this before allocating the surface
 // keeps a tiny file that declares a huge image from claiming memory it cannot fill.
 constexpr std::uint64_t kMaxInflateRatio = 1032;
+// libpng allocates an ancillary chunk's full declared length before reading it; this
+// caps that (colour profiles and the like are far smaller).
+constexpr png_alloc_size_t kMaxAncillaryChunk = 8u << 20;
+// Text chunks are read by readComments, not while decoding: skipped without buffering.
+constexpr png_byte kSkippedChunks[] = "tEXt\0zTXt\0iTXt";
 
 std::uint32_t readBigEndian32(const std::uint8_t* bytes) {
   return std::uint32_t(bytes[0]) << 24 | std::uint32_t(bytes[1]) << 16 | std::uint32_t(bytes[2]) << 8 |
@@ -127,6 +132,8 @@ int chooseTransforms(png_structp png, png_infop info) {
 bool runPngDecode(png_structp png, png_infop info, PngDecode* job) {
   if (setjmp(png_jmpbuf(png))) return true;
   png_set_read_fn(png, job->source, readFromSource);
+  png_set_chunk_malloc_max(png, kMaxAncillaryChunk);
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkippedChunks, 3);
   png_read_info(png, info);
   const int format = chooseTransforms(png, info);
   if (format < 0 || job->exceedsInflateBound(png, info)) return true;
@@ -238,6 +245,24 @@ bool CPng::decodeMemory(ISurface& surface, const std::uint8_t* data, std::size_t
   source.size = size;
   source.totalBytes = size;
   return decodePng(surface, source);
+}
+
+const char* const CPng::kCommentFileMissing = "loadPngCommentsで対象のファイルが見つかりません";
+const char* const CPng::kCommentsUnreadable = "loadPngCommentsで対象のファイルからコメントを読み込めません";
+
+bool CPng::loadComments(CFileFactory& factory, const std::string& name, Comments& comments,
+                        std::string& error) {
+  std::shared_ptr<CFile> file = openImageFile(factory, name);
+  if (file == nullptr) {
+    error = kCommentFileMissing;
+    return true;
+  }
+  if (readComments(*file, comments)) {
+    error = kCommentsUnreadable;
+    return true;
+  }
+  error.clear();
+  return false;
 }
 
 bool CPng::readComments(CFile& file, Comments& comments) {

@@ -29,6 +29,12 @@ class CPng : public IImageLoader {
 
   // Reads every "tEXt" chunk up to "IEND" into comments (keyword to text).
   static bool readComments(CFile& file, Comments& comments);
+  // The script API's comment reader: opens name through the factory and reads its
+  // comments; on failure error holds the message scripts are given (UTF-8).
+  static bool loadComments(CFileFactory& factory, const std::string& name, Comments& comments,
+                           std::string& error);
+  static const char* const kCommentFileMissing;
+  static const char* const kCommentsUnreadable;
   // Encodes the surface (8-bit grey, RGB or RGBA by its format, no interlace, no
   // filtering) with the zlib level 0-9; comments become "tEXt" chunks before the data.
   static bool savePng(ISurface& surface, std::vector<std::uint8_t>& out, int compressionLevel,

@@ -65,6 +65,19 @@ TEST(CPngTest, ReadsTextCommentsUntilIend) {
   EXPECT_EQ(comments, (CPng::Comments{{"Empty", ""}, {"Title", "Velmora screenshot"}}));
 }
 
+TEST(CPngTest, ScriptCommentReaderReportsMissingAndUnreadableFiles) {
+  CFileFactory factory;
+  CPng::Comments comments;
+  std::string error = "stale";
+  ASSERT_FALSE(CPng::loadComments(factory, test::fixturePath("png/comments.png"), comments, error));
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(comments.at("Title"), "Velmora screenshot");
+  EXPECT_TRUE(CPng::loadComments(factory, test::fixturePath("png/none.png"), comments, error));
+  EXPECT_EQ(error, "loadPngCommentsで対象のファイルが見つかりません");
+  EXPECT_TRUE(CPng::loadComments(factory, test::fixturePath("jpg/grey.jpg"), comments, error));
+  EXPECT_EQ(error, "loadPngCommentsで対象のファイルからコメントを読み込めません");
+}
+
 TEST(CPngTest, CommentReadingFailsOnShortReadsAndForeignFiles) {
   test::TempFolder folder;
   const Bytes whole = test::fixture("png/comments.png");
