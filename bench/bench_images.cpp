@@ -174,9 +174,14 @@ void BM_JpegLibjpegAlone(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_PngLoader)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PngLibpngAlone)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_JpegLoader)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_JpegLibjpegAlone)->Unit(benchmark::kMillisecond);
+// On a shared machine the fastest repetition is the fairest figure to compare.
+double fastest(const std::vector<double>& times) {
+  return *std::min_element(times.begin(), times.end());
+}
+
+BENCHMARK(BM_PngLoader)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+BENCHMARK(BM_PngLibpngAlone)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+BENCHMARK(BM_JpegLoader)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+BENCHMARK(BM_JpegLibjpegAlone)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 
 }  // namespace
