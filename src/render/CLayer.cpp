@@ -1,0 +1,361 @@
+// CLayer: image-layer state, hit testing, the mask transition alpha map, the render
+// cache (resampled in 16.16 fixed point with 8-bit bilinear weights) and the draw step
+// of the software renderer.
+#include "render/CLayer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "render/Blit.h"
+#include "render/CSurface.h"
+
+namespace velmora {
+
+namespace {
+const LayerHandler kNoHandler;
+bool validKind(int kind) {
+  return kind >= 0 && kind < LAYER_EVENT_COUNT;
+}
+}  // namespace
+
+CLayer::CLayer(std::shared_ptr<IGraphicsRenderer> renderer) : m_renderer(std::move(renderer)) {}
+
+std::shared_ptr<IDisplayObject> CLayer::clone(bool copyState) const {
+  auto copy = std::make_shared<CLayer>(m_renderer);
+  if (!copyState) return copy;
+  copy->copyStateFrom(*this);
+  copy->m_surface = m_surface;
+  copy->m_mask = m_mask;
+  copy->m_maskVague = m_maskVague;
+  copy->m_maskStep = m_maskStep;
+  copy->m_clickableThreshold = m_clickableThreshold;
+  copy->m_draggable = m_draggable;
+  copy->m_dragArea = m_dragArea;
+  for (int i = 0; i < LAYER_EVENT_COUNT; ++i) {
+    copy->m_handlers[i] = m_handlers[i];
+    copy->m_handlerEnabled[i] = m_handlerEnabled[i];
+  }
+  copy->m_dragStartPointer = m_dragStartPointer;
+  copy->m_dragStartPosition = m_dragStartPosition;
+  copy->m_inverseWorld = m_inverseWorld;
+  return copy;
+}
+
+// ---- ILayer ----
+
+const LayerHandler& CLayer::getHandler(int kind) const {
+  return validKind(kind) ? m_handlers[kind] : kNoHandler;
+}
+
+bool CLayer::getHandlerEnabled(int kind) const {
+  return validKind(kind) && m_handlerEnabled[kind];
+}
+
+void CLayer::setHandler(int kind, const LayerHandler& handler) {
+  if (validKind(kind)) m_handlers[kind] = handler;
+}
+
+void CLayer::setHandlerEnabled(int kind, bool enabled) {
+  if (validKind(kind)) m_handlerEnabled[kind] = enabled;
+}
+
+void CLayer::beginDrag(const TPoint<float>& pointer) {
+  m_dragStartPointer = pointer;
+  m_dragStartPosition = TPoint<float>(getX(), getY());
+}
+
+void CLayer::setSurface(const std::shared_ptr<ISurface>& surface) {
+  m_surface = surface;
+  m_mask.reset();
+  m_maskAlphaMap.reset();
+  m_renderCache.reset();
+  markDirty(DIRTY_CONTENT);
+}
+
+void CLayer::setMask(const std::shared_ptr<ISurface>& mask) {
+  if (mask) {
+    if (!m_surface || m_surface->getFormat() == ISurface::FORMAT_GREY) return;
+    if (mask->getWidth() != m_surface->getWidth() || mask->getHeight() != m_surface->getHeight() ||
+        mask->getFormat() != ISurface::FORMAT_GREY)
+      return;
+  }
+  m_mask = mask;
+  m_maskAlphaMap.reset();
+  markDirty(DIRTY_CONTENT);
+}
+
+void CLayer::setMaskTransition(int vague, int step) {
+  if (vague == m_maskVague && step == m_maskStep) return;
+  m_maskVague = vague;
+  m_maskStep = step;
+  markDirty(DIRTY_CONTENT);
+}
+
+// ---- geometry ----
+
+float CLayer::getWidth() const {
+  if (getClip().width != 0) return getClip().width;
+  return m_surface ? float(m_surface->getWidth()) : 0.0f;
+}
+
+float CLayer::getHeight() const {
+  if (getClip().height != 0) return getClip().height;
+  return m_surface ? float(m_surface->getHeight()) : 0.0f;
+}
+
+void CLayer::updateWorldMatrix() {
+  CDisplayObject::updateWorldMatrix();
+  m_inverseWorld = CMatrix2D::inverse(getWorldMatrix());
+  m_rebuild = true;
+}
+
+TRect<int> CLayer::sourceRect() const {
+  const TRect<float>& clip = getClip();
+  if (clip.width != 0 && clip.height != 0)
+    return TRect<int>(int(clip.left), int(clip.top), int(clip.width), int(clip.height));
+  return TRect<int>(0, 0, m_surface->getWidth(), m_surface->getHeight());
+}
+
+bool CLayer::hitTest(float px, float py) const {
+  if (!m_surface) return false;
+  const TPoint<float> local = m_inverseWorld.apply(px + 0.5f, py + 0.5f);
+  if (local.x < 0 || local.y < 0 || local.x >= getWidth() || local.y >= getHeight()) return false;
+  const TPoint<int> pixel(int(local.x + getClip().left), int(local.y + getClip().top));
+  if (pixel.x < 0 || pixel.y < 0 || pixel.x >= m_surface->getWidth() || pixel.y >= m_surface->getHeight())
+    return false;
+  if (m_clickableThreshold <= 0) return true;
+  const std::uint32_t value = m_surface->getPixel(pixel);
+  const int alpha = m_surface->getFormat() == ISurface::FORMAT_GREY ? int(value & 0xFF) : int(value >> 24);
+  return alpha >= m_clickableThreshold;
+}
+
+// ---- mask transition ----
+
+void CLayer::updateMaskAlphaMap() {
+  if (!m_mask || m_maskVague < 0) return;
+  const int w = m_mask->getWidth(), h = m_mask->getHeight();
+  const bool sizeChanged =
+      !m_maskAlphaMap || m_maskAlphaMap->getWidth() != w || m_maskAlphaMap->getHeight() != h;
+  if (!sizeChanged && m_maskMapVague == m_maskVague && m_maskMapStep == m_maskStep) return;
+  if (sizeChanged) {
+    m_maskAlphaMap = m_renderer ? m_renderer->createSurface() : std::make_shared<CSurface>();
+    if (!m_maskAlphaMap || m_maskAlphaMap->createPixels(w, h, ISurface::FORMAT_GREY, 0)) {
+      m_maskAlphaMap.reset();
+      return;
+    }
+  }
+  const int low = m_maskStep - m_maskVague, high = m_maskStep + m_maskVague;
+  std::uint8_t table[256];
+  for (int m = 0; m < 256; ++m) {
+    if (m <= low)
+      table[m] = 255;
+    else if (m >= high)
+      table[m] = 0;
+    else
+      table[m] = std::uint8_t(std::min(255, (high - m) * 256 / (2 * m_maskVague)));
+  }
+  m_mask->lock();
+  m_maskAlphaMap->lock();
+  for (int y = 0; y < h; ++y) {
+    const std::uint8_t* in = m_mask->getRow(y);
+    std::uint8_t* out = m_maskAlphaMap->getRow(y);
+    if (!in || !out) break;
+    for (int x = 0; x < w; ++x) out[x] = table[in[x]];
+  }
+  m_maskMapVague = m_maskVague;
+  m_maskMapStep = m_maskStep;
+}
+
+// ---- render cache ----
+
+void CLayer::prepareRenderCache(const CMatrix2D& world, std::uint32_t flags, bool filter) {
+  if (!m_surface || getXScale() <= 0 || getYScale() <= 0 || !getVisible()) return;
+  if (!m_rebuild && !(flags & DIRTY_CONTENT)) return;
+  const TRect<int> source = sourceRect();
+  const float w = float(source.width), h = float(source.height);
+  const TPoint<float> corners[4] = {world.apply(0.5f, 0.5f), world.apply(w - 0.5f, 0.5f),
+                                    world.apply(0.5f, h - 0.5f), world.apply(w - 0.5f, h - 0.5f)};
+  float minX = corners[0].x, maxX = minX, minY = corners[0].y, maxY = minY;
+  for (const auto& p : corners) {
+    minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+    minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+  }
+  // floor, not truncation: a layer left of or above the origin keeps its size.
+  const auto bound = [](float v) { return int(std::floor(std::max(-1.0e9f, std::min(v, 1.0e9f)))); };
+  m_destination = TRect<int>::fromEdges(bound(minX), bound(minY), bound(maxX), bound(maxY));
+  m_rebuild = false;
+  if (!m_cutAtEdge && !(flags & DIRTY_CONTENT) && m_renderCache) return;
+
+  const bool clipped = getClip().width != 0 && getClip().height != 0;
+  if (world.isIdentityLinear() && !clipped && !m_mask && !hasColorEffect()) {
+    m_renderCache = m_surface;
+    m_cutAtEdge = false;
+    return;
+  }
+  const std::shared_ptr<ISurface> target = m_renderer ? m_renderer->getRenderTarget() : nullptr;
+  const TRect<int> targetRect(0, 0, target ? target->getWidth() : 0, target ? target->getHeight() : 0);
+  const TRect<int> visible = m_destination.intersection(targetRect);
+  m_cutAtEdge = visible != m_destination;
+  m_renderCache.reset();
+  if (visible.width <= 0 || visible.height <= 0 || m_surface->getFormat() == ISurface::FORMAT_GREY) {
+    m_cutAtEdge = true;
+    return;
+  }
+  m_destination = visible;
+  auto cache = std::make_shared<CSurface>();
+  if (cache->createPixels(visible.width, visible.height, m_surface->getFormat(), 0)) return;
+  m_renderCache = cache;
+  resample(world, filter);
+  if (hasColorEffect()) applyColorEffects(*m_renderCache);
+}
+
+namespace {
+
+// One channel of the bilinear filter with the renderer's 8-bit weights.
+struct TWeights {
+  int w00, w10, w01, w11;
+  TWeights(int fx, int fy)
+      : w00((((256 - fy) * (255 - fx)) >> 8) + 1),
+        w10((((256 - fy) * fx) >> 8) + 1),
+        w01((((fy + 1) * (255 - fx)) >> 8) + 1),
+        w11(((fx * (fy + 1)) >> 8) + 1) {}
+  int apply(int p00, int p10, int p01, int p11) const {
+    return std::min(255, ((p00 * w00) >> 8) + ((p10 * w10) >> 8) + ((p01 * w01) >> 8) + ((p11 * w11) >> 8));
+  }
+};
+
+// Samples a surface (1 or 4 bytes a pixel) at a 16.16 position; false outside src.
+struct TSampler {
+  ISurface* surface;
+  int bytes;
+  TRect<int> source;
+  bool filter;
+
+  bool sample(std::int64_t px, std::int64_t py, std::uint8_t* out) const {
+    const std::int64_t sx = px >> 16, sy = py >> 16;
+    if (sx < source.left || sx > source.right || sy < source.top || sy > source.bottom) return false;
+    const std::uint8_t* row = surface->getRow(int(sy));
+    if (!row) return false;
+    const std::uint8_t* p00 = row + sx * bytes;
+    if (filter && sx + 1 <= source.right && sy + 1 <= source.bottom) {
+      const std::uint8_t* next = surface->getRow(int(sy + 1));
+      if (next) {
+        const std::uint8_t* p01 = next + sx * bytes;
+        const TWeights w(int((px >> 8) & 255), int((py >> 8) & 255));
+        for (int c = 0; c < bytes; ++c)
+          out[c] = std::uint8_t(w.apply(p00[c], p00[bytes + c], p01[c], p01[bytes + c]));
+        return true;
+      }
+    }
+    std::memcpy(out, p00, std::size_t(bytes));
+    return true;
+  }
+};
+
+}  // namespace
+
+void CLayer::resample(const CMatrix2D& world, bool filter) {
+  ISurface& cache = *m_renderCache;
+  const CMatrix2D inverse = CMatrix2D::inverse(world);
+  const TRect<int> source = sourceRect();
+  const bool clipped = getClip().width != 0 && getClip().height != 0;
+  TPoint<float> start = inverse.apply(float(m_destination.left), float(m_destination.top));
+  if (clipped) start.x += getClip().left, start.y += getClip().top;
+  const auto fixed = [](double v) { return std::int64_t(std::llround(v * 65536.0)); };
+  const std::int64_t stepXx = fixed(inverse.a), stepXy = fixed(inverse.c);
+  const std::int64_t stepYx = fixed(inverse.b), stepYy = fixed(inverse.d);
+  std::int64_t rowX = fixed(start.x), rowY = fixed(start.y);
+
+  m_surface->lock();
+  const TRect<int> surfaceRect(0, 0, m_surface->getWidth(), m_surface->getHeight());
+  const TSampler colour{m_surface.get(), 4, source.intersection(surfaceRect), filter};
+  ISurface* maskSource = (m_maskVague >= 0 && m_maskAlphaMap) ? m_maskAlphaMap.get() : m_mask.get();
+  if (maskSource) maskSource->lock();
+  const TSampler mask{maskSource, 1, source.intersection(surfaceRect), filter};
+  const bool opaqueSurface = m_surface->getFormat() == ISurface::FORMAT_RGB;
+
+  for (int y = 0; y < cache.getHeight(); ++y, rowX += stepYx, rowY += stepYy) {
+    std::uint8_t* out = cache.getRow(y);
+    std::int64_t px = rowX, py = rowY;
+    for (int x = 0; x < cache.getWidth(); ++x, px += stepXx, py += stepXy, out += 4) {
+      if (!colour.sample(px, py, out)) {
+        std::memset(out, 0, 4);
+        continue;
+      }
+      if (!maskSource) continue;
+      std::uint8_t m = 0;
+      mask.sample(px, py, &m);
+      const int alpha = opaqueSurface ? 255 : out[3];
+      out[3] = std::uint8_t((alpha * (m + 1)) >> 8);
+    }
+  }
+}
+
+void CLayer::applyColorEffects(ISurface& cache) const {
+  const bool negative = getNegative(), grey = getGrayscale();
+  const std::uint32_t multiply = getColorMultiply();
+  const int mb = int(multiply & 0xFF), mg = int((multiply >> 8) & 0xFF), mr = int((multiply >> 16) & 0xFF);
+  for (int y = 0; y < cache.getHeight(); ++y) {
+    std::uint8_t* p = cache.getRow(y);
+    for (int x = 0; x < cache.getWidth(); ++x, p += 4) {
+      int b = p[0], g = p[1], r = p[2];
+      if (negative) b = 255 - b, g = 255 - g, r = 255 - r;
+      if (grey) b = g = r = (19589 * r + 38443 * g + 7503 * b + 32768) >> 16;
+      if (multiply != 0) b = (b * mb + 127) / 255, g = (g * mg + 127) / 255, r = (r * mr + 127) / 255;
+      p[0] = std::uint8_t(b), p[1] = std::uint8_t(g), p[2] = std::uint8_t(r);
+    }
+  }
+}
+
+// ---- drawing ----
+
+void CLayer::onDraw(const CMatrix2D& world, float alpha, std::uint32_t flags) {
+  if (!m_surface || !m_renderer) return;
+  updateMaskAlphaMap();
+  prepareRenderCache(world, flags, true);
+  const std::shared_ptr<ISurface> target = m_renderer->getRenderTarget();
+  if (!target || !m_renderCache) return;
+  drawCache(*target, alpha);
+}
+
+void CLayer::drawCache(ISurface& target, float alpha) {
+  ISurface& cache = *m_renderCache;
+  TRect<int> place = m_destination.intersection(TRect<int>(0, 0, target.getWidth(), target.getHeight()));
+  if (place.width <= 0 || place.height <= 0) return;
+  const int sourceX = place.left - m_destination.left, sourceY = place.top - m_destination.top;
+  place.setWidth(std::min(place.width, cache.getWidth() - sourceX));
+  place.setHeight(std::min(place.height, cache.getHeight() - sourceY));
+  if (place.width <= 0 || place.height <= 0 || cache.getFormat() == ISurface::FORMAT_GREY) return;
+  if (target.getFormat() == ISurface::FORMAT_GREY) return;
+
+  target.lock();
+  cache.lock();
+  blit::TBlitRows rows;
+  rows.source = cache.getRow(sourceY) + std::size_t(sourceX) * 4;
+  rows.sourcePitch = cache.getPitch();
+  rows.target = target.getRow(place.top) + std::size_t(place.left) * 4;
+  rows.targetPitch = target.getPitch();
+  rows.width = place.width;
+  rows.height = place.height;
+
+  if (m_renderer->getPendingClear() == 1) {
+    const bool covers = m_destination.left <= 0 && m_destination.top <= 0 &&
+                        m_destination.right >= target.getWidth() - 1 &&
+                        m_destination.bottom >= target.getHeight() - 1;
+    if (!covers) target.clear();
+    for (int y = 0; y < rows.height; ++y)
+      std::memcpy(rows.target + y * rows.targetPitch, rows.source + y * rows.sourcePitch,
+                  std::size_t(rows.width) * 4);
+    m_renderer->setPendingClear(0);
+    return;
+  }
+  blit::TBlitMode mode;
+  mode.layerMode = getLayerMode();
+  mode.sourceAlpha = m_mask != nullptr || cache.getFormat() == ISurface::FORMAT_ARGB;
+  mode.alpha = int(std::floor(alpha * 255.0f + 0.5f));
+  mode.targetAlpha = target.getFormat() == ISurface::FORMAT_ARGB;
+  blit::compose(rows, mode);
+}
+
+}  // namespace velmora
