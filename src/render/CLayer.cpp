@@ -225,7 +225,9 @@ struct TWeights {
   }
 };
 
-// Samples a surface (1 or 4 bytes a pixel) at a 16.16 position; false outside src.
+// Samples a surface (1 or 4 bytes a pixel) at a 16.16 position given in pixel-centre
+// coordinates (pixel (i, j) is at (i, j)). A position is inside when its pixel area
+// lies in the source rectangle; neighbours beyond the edge repeat the edge pixel.
 struct TSampler {
   ISurface* surface;
   int bytes;
@@ -233,22 +235,29 @@ struct TSampler {
   bool filter;
 
   bool sample(std::int64_t px, std::int64_t py, std::uint8_t* out) const {
-    const std::int64_t sx = px >> 16, sy = py >> 16;
-    if (sx < source.left || sx > source.right || sy < source.top || sy > source.bottom) return false;
-    const std::uint8_t* row = surface->getRow(int(sy));
+    const std::int64_t cx = (px + 32768) >> 16, cy = (py + 32768) >> 16;
+    if (cx < source.left || cx > source.right || cy < source.top || cy > source.bottom) return false;
+    if (!filter) return copy(cx, cy, out);
+    std::int64_t sx = px >> 16, sy = py >> 16;
+    int fx = int((px >> 8) & 255), fy = int((py >> 8) & 255);
+    if (sx < source.left) sx = source.left, fx = 0;
+    if (sy < source.top) sy = source.top, fy = 0;
+    const std::int64_t sx1 = std::min<std::int64_t>(sx + 1, source.right);
+    const std::int64_t sy1 = std::min<std::int64_t>(sy + 1, source.bottom);
+    const std::uint8_t* row0 = surface->getRow(int(sy));
+    const std::uint8_t* row1 = surface->getRow(int(sy1));
+    if (!row0 || !row1) return false;
+    const TWeights w(fx, fy);
+    const std::uint8_t *p00 = row0 + sx * bytes, *p10 = row0 + sx1 * bytes;
+    const std::uint8_t *p01 = row1 + sx * bytes, *p11 = row1 + sx1 * bytes;
+    for (int c = 0; c < bytes; ++c) out[c] = std::uint8_t(w.apply(p00[c], p10[c], p01[c], p11[c]));
+    return true;
+  }
+
+  bool copy(std::int64_t x, std::int64_t y, std::uint8_t* out) const {
+    const std::uint8_t* row = surface->getRow(int(y));
     if (!row) return false;
-    const std::uint8_t* p00 = row + sx * bytes;
-    if (filter && sx + 1 <= source.right && sy + 1 <= source.bottom) {
-      const std::uint8_t* next = surface->getRow(int(sy + 1));
-      if (next) {
-        const std::uint8_t* p01 = next + sx * bytes;
-        const TWeights w(int((px >> 8) & 255), int((py >> 8) & 255));
-        for (int c = 0; c < bytes; ++c)
-          out[c] = std::uint8_t(w.apply(p00[c], p00[bytes + c], p01[c], p01[bytes + c]));
-        return true;
-      }
-    }
-    std::memcpy(out, p00, std::size_t(bytes));
+    std::memcpy(out, row + x * bytes, std::size_t(bytes));
     return true;
   }
 };
@@ -260,7 +269,10 @@ void CLayer::resample(const CMatrix2D& world, bool filter) {
   const CMatrix2D inverse = CMatrix2D::inverse(world);
   const TRect<int> source = sourceRect();
   const bool clipped = getClip().width != 0 && getClip().height != 0;
-  TPoint<float> start = inverse.apply(float(m_destination.left), float(m_destination.top));
+  // Destination pixel centres map to source positions in pixel-centre coordinates, so
+  // mirrored and rotated images land on the same pixels as unrotated ones.
+  TPoint<float> start = inverse.apply(float(m_destination.left) + 0.5f, float(m_destination.top) + 0.5f);
+  start.x -= 0.5f, start.y -= 0.5f;
   if (clipped) start.x += getClip().left, start.y += getClip().top;
   const auto fixed = [](double v) { return std::int64_t(std::llround(v * 65536.0)); };
   const std::int64_t stepXx = fixed(inverse.a), stepXy = fixed(inverse.c);
