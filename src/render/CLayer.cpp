@@ -174,16 +174,17 @@ void CLayer::prepareRenderCache(const CMatrix2D& world, std::uint32_t flags, boo
   if (!m_rebuild && !(flags & DIRTY_CONTENT)) return;
   const TRect<int> source = sourceRect();
   const float w = float(source.width), h = float(source.height);
-  const TPoint<float> corners[4] = {world.apply(0.5f, 0.5f), world.apply(w - 0.5f, 0.5f),
-                                    world.apply(0.5f, h - 0.5f), world.apply(w - 0.5f, h - 0.5f)};
+  // The destination holds every target pixel whose centre falls inside the transformed
+  // source rectangle (its outer corners, so that enlarged edge pixels are not cut).
+  const TPoint<float> corners[4] = {world.apply(0, 0), world.apply(w, 0), world.apply(0, h),
+                                    world.apply(w, h)};
   float minX = corners[0].x, maxX = minX, minY = corners[0].y, maxY = minY;
   for (const auto& p : corners) {
     minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
     minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
   }
-  // floor, not truncation: a layer left of or above the origin keeps its size.
-  const auto bound = [](float v) { return int(std::floor(std::max(-1.0e9f, std::min(v, 1.0e9f)))); };
-  m_destination = TRect<int>::fromEdges(bound(minX), bound(minY), bound(maxX), bound(maxY));
+  const auto first = [](float v) { return int(std::ceil(std::max(-1.0e9f, std::min(v - 0.5f, 1.0e9f)))); };
+  m_destination = TRect<int>::fromEdges(first(minX), first(minY), first(maxX) - 1, first(maxY) - 1);
   m_rebuild = false;
   if (!m_cutAtEdge && !(flags & DIRTY_CONTENT) && m_renderCache) return;
 

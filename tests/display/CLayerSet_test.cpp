@@ -13,7 +13,9 @@
 namespace velmora {
 namespace {
 
-std::shared_ptr<CVelmoraLayer> group() { return std::make_shared<CVelmoraLayer>(nullptr); }
+std::shared_ptr<CVelmoraLayer> group() {
+  return std::make_shared<CVelmoraLayer>(nullptr);
+}
 
 std::vector<std::string> names(const CLayerSet::ChildMap& map) {
   std::vector<std::string> out;
@@ -25,7 +27,7 @@ TEST(CLayerSet, ChildOrderIsNumericForNumbersThenByteWise) {
   CLayerSet::ChildMap map;
   for (const char* name : {"10", "9a", "9", "b", "-2", "a", "ab", "007", ""}) map[name] = nullptr;
   EXPECT_EQ(names(map), (std::vector<std::string>{"-2", "", "007", "9", "10", "9a", "a", "ab", "b"}));
-  map["7"] = nullptr;  // same key as 007
+  map["7"] = nullptr;   // same key as 007
   map["-0"] = nullptr;  // same key as the empty name
   EXPECT_EQ(map.size(), 9u);
   // Very long numbers compare exactly rather than overflowing.
@@ -175,8 +177,9 @@ TEST(CLayerSet, DestroyedNodesHandTheirSurfacesBack) {
   auto surface = renderer->createSurface();
   surface->createPixels(4, 4, ISurface::FORMAT_ARGB, 0);
   {
-    auto node = std::make_shared<CVelmoraLayer>(renderer, renderer->createLayer(),
-                                                [&](const std::shared_ptr<ISurface>& s) { released.push_back(s); });
+    auto node =
+        std::make_shared<CVelmoraLayer>(renderer, renderer->createLayer(),
+                                        [&](const std::shared_ptr<ISurface>& s) { released.push_back(s); });
     node->setSurface(surface);
     node->getBackPage();  // two pages share the surface: released once per page
   }

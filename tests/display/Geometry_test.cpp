@@ -1,8 +1,8 @@
 // Rectangles with inclusive edges and the affine matrix: setters, inversion, snapping.
 #include <gtest/gtest.h>
 
-#include "display/CMatrix2D.h"
 #include "display/CDisplayObject.h"
+#include "display/CMatrix2D.h"
 #include "display/TRect.h"
 
 namespace velmora {
