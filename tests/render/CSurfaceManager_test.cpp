@@ -114,10 +114,10 @@ TEST(CSurfaceManager, ZeroLimitFreesAtOnce) {
 TEST(CSurfaceManager, CacheEvictsOldestFirstByBytes) {
   CFakeLoader loader;
   CSurfaceManager manager(CGdiRenderer::create(), loader.function(), 300);  // bytes
-  auto a = manager.bindSurface("5x5");  // 100 bytes
-  auto b = manager.bindSurface("5x10");  // 200
-  auto c = manager.bindSurface("10x5");  // 200: 500 held
-  manager.unbindSurface(a);  // 500 > 300: freed at once
+  auto a = manager.bindSurface("5x5");                                      // 100 bytes
+  auto b = manager.bindSurface("5x10");                                     // 200
+  auto c = manager.bindSurface("10x5");                                     // 200: 500 held
+  manager.unbindSurface(a);                                                 // 500 > 300: freed at once
   EXPECT_EQ(manager.getHeldBytes(), 400u);
   EXPECT_TRUE(manager.getCachedSurfaces().empty());
   manager.unbindSurface(b);  // 400 > 300: freed
