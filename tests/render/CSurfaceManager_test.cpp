@@ -16,8 +16,9 @@
 namespace velmora {
 namespace {
 
-// A fake image loader: "w x h" names give surfaces of that size (4 bytes a pixel),
-// "bad" fails; it counts loads and can be held at a gate to freeze the loader thread.
+// A fake image loader: "WxH" names give surfaces of that size (4 bytes a pixel), "bad"
+// fails; it counts loads, and names ending in "!" wait at a gate while it is closed, so
+// a test can hold the loader thread in the middle of a decode.
 class CFakeLoader {
  public:
   bool load(ISurface& surface, const std::string& name) {
@@ -26,7 +27,7 @@ class CFakeLoader {
       ++m_loads;
       m_threads.push_back(std::this_thread::get_id());
       m_entered.notify_all();
-      m_gate.wait(lock, [this] { return m_open; });
+      if (!name.empty() && name.back() == '!') m_gate.wait(lock, [this] { return m_open; });
     }
     if (name == "bad") return true;
     int w = 0, h = 0;
@@ -156,12 +157,12 @@ TEST(CSurfaceManager, SyncBindOfAQueuedNameLoadsItOnTheCallingThread) {
   CFakeLoader loader;
   CSurfaceManager manager(CGdiRenderer::create(), loader.function(), 0);
   loader.close();
-  manager.bindSurface("1x1", true);  // the loader thread takes it and waits at the gate
+  manager.bindSurface("1x1!", true);  // the loader thread takes it and waits at the gate
   loader.waitForLoads(1);
   manager.bindSurface("4x4", true);  // queued behind it, not started
   EXPECT_TRUE(manager.isLoadingSurface("4x4"));
-  loader.open();
   auto s = manager.bindSurface("4x4");
+  loader.open();
   ASSERT_NE(s, nullptr);
   EXPECT_FALSE(manager.isLoadingSurface("4x4"));
   EXPECT_EQ(manager.getReferenceCount(s), 1);
@@ -173,10 +174,10 @@ TEST(CSurfaceManager, SyncBindWaitsForTheNameBeingDecoded) {
   CFakeLoader loader;
   CSurfaceManager manager(CGdiRenderer::create(), loader.function(), 0);
   loader.close();
-  manager.bindSurface("6x6", true);
+  manager.bindSurface("6x6!", true);
   loader.waitForLoads(1);
   std::shared_ptr<ISurface> result;
-  std::thread binder([&] { result = manager.bindSurface("6x6"); });
+  std::thread binder([&] { result = manager.bindSurface("6x6!"); });
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   loader.open();
   binder.join();
@@ -189,7 +190,7 @@ TEST(CSurfaceManager, CancelDropsAQueuedLoadOrReleasesABinding) {
   CFakeLoader loader;
   CSurfaceManager manager(CGdiRenderer::create(), loader.function(), 1000);
   loader.close();
-  manager.bindSurface("1x1", true);
+  manager.bindSurface("1x1!", true);
   loader.waitForLoads(1);
   manager.bindSurface("2x2", true);
   manager.cancel("2x2");
@@ -197,9 +198,9 @@ TEST(CSurfaceManager, CancelDropsAQueuedLoadOrReleasesABinding) {
   loader.open();
   ASSERT_TRUE(eventually([&] { return !manager.isLoading(); }));
   EXPECT_EQ(manager.getBoundSurfaces().count("2x2"), 0u);
-  manager.cancel("1x1");  // bound once by the loader thread: released into the cache
-  EXPECT_EQ(manager.getBoundSurfaces().count("1x1"), 0u);
-  EXPECT_EQ(manager.getCachedSurfaces().count("1x1"), 1u);
+  manager.cancel("1x1!");  // bound once by the loader thread: released into the cache
+  EXPECT_EQ(manager.getBoundSurfaces().count("1x1!"), 0u);
+  EXPECT_EQ(manager.getCachedSurfaces().count("1x1!"), 1u);
 }
 
 TEST(CSurfaceManager, BindsFromTheMainThreadRaceTheLoaderThread) {
