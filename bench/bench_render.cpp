@@ -33,7 +33,8 @@ std::shared_ptr<CSurface> makeSurface(int w, int h, int format, unsigned seed) {
       state = state * 1664525u + 1013904223u;
       // Smooth colour with a varied alpha: a disc that fades out toward the corners.
       const int dx = x - w / 2, dy = y - h / 2;
-      const int alpha = format == ISurface::FORMAT_RGB ? 255 : std::max(0, 255 - (dx * dx + dy * dy) / (w * 2));
+      const int alpha =
+          format == ISurface::FORMAT_RGB ? 255 : std::max(0, 255 - (dx * dx + dy * dy) / (w * 2));
       row[x] = std::uint32_t(alpha) << 24 | ((x * 255 / w) << 16) | ((y * 255 / h) << 8) | (state >> 24);
     }
   }
@@ -73,11 +74,19 @@ void BM_SceneSoftware(benchmark::State& state) {
     scene.draw();
     benchmark::DoNotOptimize(scene.renderer->data());
   }
-  state.counters["ms_per_frame"] =
-      benchmark::Counter(double(state.iterations()) / 1000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ms_per_frame"] = benchmark::Counter(
+      double(state.iterations()) / 1000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.SetLabel(blit::vectorPath());
 }
 BENCHMARK(BM_SceneSoftware)->Unit(benchmark::kMillisecond);
+
+// The same scene with the SSE2 routines only (processors without AVX2).
+void BM_SceneSoftwareSse2(benchmark::State& state) {
+  blit::setAvx2Enabled(false);
+  BM_SceneSoftware(state);
+  blit::setAvx2Enabled(true);
+}
+BENCHMARK(BM_SceneSoftwareSse2)->Unit(benchmark::kMillisecond);
 
 void BM_FrameMemcpy(benchmark::State& state) {
   std::vector<std::uint8_t> from(std::size_t(kWidth) * kHeight * 4, 7), to(from.size());
@@ -90,8 +99,8 @@ void BM_FrameMemcpy(benchmark::State& state) {
 BENCHMARK(BM_FrameMemcpy)->Unit(benchmark::kMillisecond);
 
 pixman_image_t* wrap(CSurface& s, pixman_format_code_t format) {
-  return pixman_image_create_bits(format, s.getWidth(), s.getHeight(), reinterpret_cast<std::uint32_t*>(s.data()),
-                                  s.getPitch());
+  return pixman_image_create_bits(format, s.getWidth(), s.getHeight(),
+                                  reinterpret_cast<std::uint32_t*>(s.data()), s.getPitch());
 }
 
 void BM_ScenePixman(benchmark::State& state) {
@@ -111,8 +120,8 @@ void BM_ScenePixman(benchmark::State& state) {
   for (auto _ : state) {
     pixman_image_composite32(PIXMAN_OP_SRC, bg, nullptr, dst, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
     for (int i = 0; i < 4; ++i)
-      pixman_image_composite32(PIXMAN_OP_OVER, sp[i], nullptr, dst, 0, 0, 0, 0, kSpriteX[i], kSpriteY[i], kSprite,
-                               kSprite);
+      pixman_image_composite32(PIXMAN_OP_OVER, sp[i], nullptr, dst, 0, 0, 0, 0, kSpriteX[i], kSpriteY[i],
+                               kSprite, kSprite);
     pixman_image_composite32(PIXMAN_OP_OVER, ov, mask, dst, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
     benchmark::DoNotOptimize(frame.data());
   }
@@ -125,13 +134,21 @@ BENCHMARK(BM_ScenePixman)->Unit(benchmark::kMillisecond);
 void BM_OverSoftware(benchmark::State& state) {
   auto frame = makeSurface(kWidth, kHeight, ISurface::FORMAT_RGB, 1);
   auto overlay = makeSurface(kWidth, kHeight, ISurface::FORMAT_ARGB, 9);
-  blit::TBlitRows rows{overlay->data(), overlay->getPitch(), frame->data(), frame->getPitch(), kWidth, kHeight};
+  blit::TBlitRows rows{overlay->data(), overlay->getPitch(), frame->data(), frame->getPitch(), kWidth,
+                       kHeight};
   for (auto _ : state) {
     blit::compose(rows, blit::TBlitMode{0, true, 255, false});
     benchmark::DoNotOptimize(frame->data());
   }
 }
 BENCHMARK(BM_OverSoftware)->Unit(benchmark::kMillisecond);
+
+void BM_OverSoftwareSse2(benchmark::State& state) {
+  blit::setAvx2Enabled(false);
+  BM_OverSoftware(state);
+  blit::setAvx2Enabled(true);
+}
+BENCHMARK(BM_OverSoftwareSse2)->Unit(benchmark::kMillisecond);
 
 void BM_OverPixman(benchmark::State& state) {
   auto frame = makeSurface(kWidth, kHeight, ISurface::FORMAT_RGB, 1);
@@ -178,25 +195,34 @@ void transformedPixman(benchmark::State& state, float rotate, float scale) {
   const double half = kSprite / 2.0;
   const double extent = std::ceil(kSprite * scale * (std::fabs(std::cos(t)) + std::fabs(std::sin(t))));
   const double ox = extent / 2, oy = extent / 2;
-  pixman_transform_t transform = {{{pixman_double_to_fixed(c), pixman_double_to_fixed(-s),
-                                    pixman_double_to_fixed(half - c * ox + s * oy)},
-                                   {pixman_double_to_fixed(s), pixman_double_to_fixed(c),
-                                    pixman_double_to_fixed(half - s * ox - c * oy)},
-                                   {0, 0, pixman_fixed_1}}};
+  pixman_transform_t transform = {
+      {{pixman_double_to_fixed(c), pixman_double_to_fixed(-s),
+        pixman_double_to_fixed(half - c * ox + s * oy)},
+       {pixman_double_to_fixed(s), pixman_double_to_fixed(c), pixman_double_to_fixed(half - s * ox - c * oy)},
+       {0, 0, pixman_fixed_1}}};
   pixman_image_set_transform(src, &transform);
   pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
   for (auto _ : state) {
-    pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, 0, 0, 0, 0, 600, 200, int(extent), int(extent));
+    pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, 0, 0, 0, 0, 600, 200, int(extent),
+                             int(extent));
     benchmark::DoNotOptimize(frame->data());
   }
   pixman_image_unref(src);
   pixman_image_unref(dst);
 }
 
-void BM_RotatedSoftware(benchmark::State& state) { transformedSoftware(state, 30, 1); }
-void BM_RotatedPixman(benchmark::State& state) { transformedPixman(state, 30, 1); }
-void BM_ScaledSoftware(benchmark::State& state) { transformedSoftware(state, 0, 1.5f); }
-void BM_ScaledPixman(benchmark::State& state) { transformedPixman(state, 0, 1.5f); }
+void BM_RotatedSoftware(benchmark::State& state) {
+  transformedSoftware(state, 30, 1);
+}
+void BM_RotatedPixman(benchmark::State& state) {
+  transformedPixman(state, 30, 1);
+}
+void BM_ScaledSoftware(benchmark::State& state) {
+  transformedSoftware(state, 0, 1.5f);
+}
+void BM_ScaledPixman(benchmark::State& state) {
+  transformedPixman(state, 0, 1.5f);
+}
 BENCHMARK(BM_RotatedSoftware)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RotatedPixman)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScaledSoftware)->Unit(benchmark::kMillisecond);

@@ -6,7 +6,10 @@
 #include "render/Blit.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+
+#include "render/BlitAvx2.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -236,10 +239,31 @@ RowFunction choose(const TBlitMode& mode) {
   }
 }
 
+bool processorHasAvx2() {
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+  return __builtin_cpu_supports("avx2");
+#else
+  return false;
+#endif
+}
+
+std::atomic<bool> g_avx2Enabled{processorHasAvx2()};
+
 template <bool Vector>
 void run(const TBlitRows& rows, const TBlitMode& mode) {
   if (!rows.source || !rows.target || rows.width <= 0 || rows.height <= 0 || mode.alpha <= 0) return;
-  if (RowFunction function = choose<Vector>(mode)) function(rows, std::min(mode.alpha, 255));
+  RowFunction function = choose<Vector>(mode);
+  if (!function) return;
+  const int alpha = std::min(mode.alpha, 255);
+  TBlitRows rest = rows;
+  const bool plainCopy = mode.layerMode == 0 && alpha == 255 && !mode.sourceAlpha;
+  if (Vector && !mode.targetAlpha && !plainCopy && g_avx2Enabled.load(std::memory_order_relaxed)) {
+    const int done = detail::composeOpaqueAvx2(rows, mode.layerMode, mode.sourceAlpha, alpha);
+    rest.source += std::size_t(done) * 4;
+    rest.target += std::size_t(done) * 4;
+    rest.width -= done;
+  }
+  if (rest.width > 0) function(rest, alpha);
 }
 
 }  // namespace
@@ -252,7 +276,14 @@ void composePortable(const TBlitRows& rows, const TBlitMode& mode) {
   run<false>(rows, mode);
 }
 
+bool setAvx2Enabled(bool enabled) {
+  const bool usable = enabled && processorHasAvx2();
+  g_avx2Enabled.store(usable);
+  return usable;
+}
+
 const char* vectorPath() {
+  if (g_avx2Enabled.load()) return "avx2";
 #if defined(__SSE2__)
   return "sse2";
 #else

@@ -30,6 +30,10 @@ void compose(const TBlitRows& rows, const TBlitMode& mode);
 // The same routine without vector code (the reference for the vector paths).
 void composePortable(const TBlitRows& rows, const TBlitMode& mode);
 
+// Turns the AVX2 routines on or off (they are on when the processor has AVX2); returns
+// whether they are in use afterwards. Tests and benchmarks use it to compare the paths.
+bool setAvx2Enabled(bool enabled);
+
 // The name of the vector instruction set the routines use ("sse2", "avx2" or "portable").
 const char* vectorPath();
 

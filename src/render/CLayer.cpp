@@ -6,6 +6,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "render/Blit.h"
 #include "render/CSurface.h"
@@ -213,7 +218,7 @@ void CLayer::prepareRenderCache(const CMatrix2D& world, std::uint32_t flags, boo
 
 namespace {
 
-// One channel of the bilinear filter with the renderer's 8-bit weights.
+// The bilinear weights of the renderer: 8-bit fractions, each term shifted on its own.
 struct TWeights {
   int w00, w10, w01, w11;
   TWeights(int fx, int fy)
@@ -226,41 +231,70 @@ struct TWeights {
   }
 };
 
-// Samples a surface (1 or 4 bytes a pixel) at a 16.16 position given in pixel-centre
-// coordinates (pixel (i, j) is at (i, j)). A position is inside when its pixel area
-// lies in the source rectangle; neighbours beyond the edge repeat the edge pixel.
-struct TSampler {
-  ISurface* surface;
-  int bytes;
-  TRect<int> source;
-  bool filter;
+// A surface seen through a table of row addresses, sampled at 16.16 positions in
+// pixel-centre coordinates (pixel (i, j) is at (i, j)). A position is inside when its
+// pixel area lies in the source rectangle; neighbours past the edge repeat the edge.
+template <int Bytes>
+class TSampler {
+ public:
+  TSampler(ISurface* surface, const TRect<int>& source, bool filter) : m_source(source), m_filter(filter) {
+    if (!surface) return;
+    m_rows.resize(std::size_t(std::max(0, source.bottom + 1)), nullptr);
+    for (int y = std::max(0, source.top); y <= source.bottom; ++y)
+      m_rows[std::size_t(y)] = surface->getRow(y);
+  }
 
   bool sample(std::int64_t px, std::int64_t py, std::uint8_t* out) const {
     const std::int64_t cx = (px + 32768) >> 16, cy = (py + 32768) >> 16;
-    if (cx < source.left || cx > source.right || cy < source.top || cy > source.bottom) return false;
-    if (!filter) return copy(cx, cy, out);
+    if (cx < m_source.left || cx > m_source.right || cy < m_source.top || cy > m_source.bottom) return false;
+    if (!m_filter) {
+      std::memcpy(out, m_rows[std::size_t(cy)] + cx * Bytes, Bytes);
+      return true;
+    }
     std::int64_t sx = px >> 16, sy = py >> 16;
     int fx = int((px >> 8) & 255), fy = int((py >> 8) & 255);
-    if (sx < source.left) sx = source.left, fx = 0;
-    if (sy < source.top) sy = source.top, fy = 0;
-    const std::int64_t sx1 = std::min<std::int64_t>(sx + 1, source.right);
-    const std::int64_t sy1 = std::min<std::int64_t>(sy + 1, source.bottom);
-    const std::uint8_t* row0 = surface->getRow(int(sy));
-    const std::uint8_t* row1 = surface->getRow(int(sy1));
-    if (!row0 || !row1) return false;
-    const TWeights w(fx, fy);
-    const std::uint8_t *p00 = row0 + sx * bytes, *p10 = row0 + sx1 * bytes;
-    const std::uint8_t *p01 = row1 + sx * bytes, *p11 = row1 + sx1 * bytes;
-    for (int c = 0; c < bytes; ++c) out[c] = std::uint8_t(w.apply(p00[c], p10[c], p01[c], p11[c]));
+    if (sx < m_source.left) sx = m_source.left, fx = 0;
+    if (sy < m_source.top) sy = m_source.top, fy = 0;
+    const std::int64_t sx1 = std::min<std::int64_t>(sx + 1, m_source.right);
+    const std::int64_t sy1 = std::min<std::int64_t>(sy + 1, m_source.bottom);
+    const std::uint8_t* row0 = m_rows[std::size_t(sy)];
+    const std::uint8_t* row1 = m_rows[std::size_t(sy1)];
+    filterPixel(row0 + sx * Bytes, row0 + sx1 * Bytes, row1 + sx * Bytes, row1 + sx1 * Bytes,
+                TWeights(fx, fy), out);
     return true;
   }
 
-  bool copy(std::int64_t x, std::int64_t y, std::uint8_t* out) const {
-    const std::uint8_t* row = surface->getRow(int(y));
-    if (!row) return false;
-    std::memcpy(out, row + x * bytes, std::size_t(bytes));
-    return true;
+ private:
+  static void filterPixel(const std::uint8_t* p00, const std::uint8_t* p10, const std::uint8_t* p01,
+                          const std::uint8_t* p11, const TWeights& w, std::uint8_t* out) {
+#if defined(__SSE2__)
+    if (Bytes == 4) {
+      const __m128i zero = _mm_setzero_si128();
+      const auto load = [](const std::uint8_t* p) {
+        std::int32_t v;
+        std::memcpy(&v, p, 4);
+        return _mm_cvtsi32_si128(v);
+      };
+      const __m128i top = _mm_unpacklo_epi8(_mm_unpacklo_epi32(load(p00), load(p10)), zero);
+      const __m128i bottom = _mm_unpacklo_epi8(_mm_unpacklo_epi32(load(p01), load(p11)), zero);
+      const __m128i wTop = _mm_set_epi16(short(w.w10), short(w.w10), short(w.w10), short(w.w10), short(w.w00),
+                                         short(w.w00), short(w.w00), short(w.w00));
+      const __m128i wBottom = _mm_set_epi16(short(w.w11), short(w.w11), short(w.w11), short(w.w11),
+                                            short(w.w01), short(w.w01), short(w.w01), short(w.w01));
+      const __m128i terms = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(top, wTop), 8),
+                                          _mm_srli_epi16(_mm_mullo_epi16(bottom, wBottom), 8));
+      const __m128i sum = _mm_add_epi16(terms, _mm_srli_si128(terms, 8));
+      const std::int32_t packed = _mm_cvtsi128_si32(_mm_packus_epi16(sum, zero));
+      std::memcpy(out, &packed, 4);
+      return;
+    }
+#endif
+    for (int c = 0; c < Bytes; ++c) out[c] = std::uint8_t(w.apply(p00[c], p10[c], p01[c], p11[c]));
   }
+
+  std::vector<const std::uint8_t*> m_rows;
+  TRect<int> m_source;
+  bool m_filter;
 };
 
 }  // namespace
@@ -268,7 +302,6 @@ struct TSampler {
 void CLayer::resample(const CMatrix2D& world, bool filter) {
   ISurface& cache = *m_renderCache;
   const CMatrix2D inverse = CMatrix2D::inverse(world);
-  const TRect<int> source = sourceRect();
   const bool clipped = getClip().width != 0 && getClip().height != 0;
   // Destination pixel centres map to source positions in pixel-centre coordinates, so
   // mirrored and rotated images land on the same pixels as unrotated ones.
@@ -281,13 +314,15 @@ void CLayer::resample(const CMatrix2D& world, bool filter) {
   std::int64_t rowX = fixed(start.x), rowY = fixed(start.y);
 
   m_surface->lock();
-  const TRect<int> surfaceRect(0, 0, m_surface->getWidth(), m_surface->getHeight());
-  const TSampler colour{m_surface.get(), 4, source.intersection(surfaceRect), filter};
+  const TRect<int> source =
+      sourceRect().intersection(TRect<int>(0, 0, m_surface->getWidth(), m_surface->getHeight()));
+  const TSampler<4> colour(m_surface.get(), source, filter);
   ISurface* maskSource = (m_maskVague >= 0 && m_maskAlphaMap) ? m_maskAlphaMap.get() : m_mask.get();
   if (maskSource) maskSource->lock();
-  const TSampler mask{maskSource, 1, source.intersection(surfaceRect), filter};
+  const TSampler<1> mask(maskSource, source, filter);
   const bool opaqueSurface = m_surface->getFormat() == ISurface::FORMAT_RGB;
 
+  cache.lock();
   for (int y = 0; y < cache.getHeight(); ++y, rowX += stepYx, rowY += stepYy) {
     std::uint8_t* out = cache.getRow(y);
     std::int64_t px = rowX, py = rowY;

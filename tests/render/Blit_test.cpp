@@ -54,8 +54,11 @@ TEST(Blit, EveryRoutineMatchesTheReference) {
       for (int alpha : {255, 128, 77, 1})
         for (bool targetAlpha : {false, true}) {
           blit::TBlitMode mode{layerMode, sourceAlpha, alpha, targetAlpha};
-          std::vector<std::uint8_t> vectorOut, portableOut;
-          run(true, in, vectorOut, mode);
+          std::vector<std::uint8_t> vectorOut, portableOut, sse2Out;
+          run(true, in, vectorOut, mode);  // AVX2 where the processor has it
+          blit::setAvx2Enabled(false);
+          run(true, in, sse2Out, mode);
+          blit::setAvx2Enabled(true);
           run(false, in, portableOut, mode);
           int mismatches = 0;
           for (std::size_t p = 0; p < in.source.size() / 4 && mismatches < 3; ++p) {
@@ -65,7 +68,8 @@ TEST(Blit, EveryRoutineMatchesTheReference) {
                 reference::blend(layerMode, sourceAlpha, alpha, targetAlpha, {s[0], s[1], s[2], s[3]},
                                  {d[0], d[1], d[2], d[3]});
             for (int c = 0; c < 4; ++c) {
-              if (vectorOut[p * 4 + c] != expected[c] || portableOut[p * 4 + c] != expected[c]) {
+              if (vectorOut[p * 4 + c] != expected[c] || sse2Out[p * 4 + c] != expected[c] ||
+                  portableOut[p * 4 + c] != expected[c]) {
                 ++mismatches;
                 ADD_FAILURE() << "mode " << layerMode << " alphaSource " << sourceAlpha << " alpha " << alpha
                               << " alphaTarget " << targetAlpha << " pixel " << p << " byte " << c
