@@ -203,15 +203,22 @@ void CLayer::prepareRenderCache(const CMatrix2D& world, std::uint32_t flags, boo
   const TRect<int> targetRect(0, 0, target ? target->getWidth() : 0, target ? target->getHeight() : 0);
   const TRect<int> visible = m_destination.intersection(targetRect);
   m_cutAtEdge = visible != m_destination;
-  m_renderCache.reset();
+  // A cache of the same size that nobody else holds is refilled instead of reallocated.
+  std::shared_ptr<ISurface> previous = std::move(m_renderCache);
+  if (previous == m_surface || previous.use_count() != 1) previous.reset();
   if (visible.width <= 0 || visible.height <= 0 || m_surface->getFormat() == ISurface::FORMAT_GREY) {
     m_cutAtEdge = true;
     return;
   }
   m_destination = visible;
-  auto cache = std::make_shared<CSurface>();
-  if (cache->createPixels(visible.width, visible.height, m_surface->getFormat(), 0)) return;
-  m_renderCache = cache;
+  if (previous && previous->getWidth() == visible.width && previous->getHeight() == visible.height &&
+      previous->getFormat() == m_surface->getFormat()) {
+    m_renderCache = previous;
+  } else {
+    auto cache = std::make_shared<CSurface>();
+    if (cache->createPixels(visible.width, visible.height, m_surface->getFormat(), 0)) return;
+    m_renderCache = cache;
+  }
   resample(world, filter);
   if (hasColorEffect()) applyColorEffects(*m_renderCache);
 }

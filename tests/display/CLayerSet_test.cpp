@@ -258,3 +258,76 @@ TEST(CLayer, MaskTransitionAlphaMap) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+std::shared_ptr<CVelmoraLayer> imageNode(const std::shared_ptr<CGdiRenderer>& renderer, std::uint32_t colour,
+                                         float x) {
+  auto surface = renderer->createSurface();
+  surface->createPixels(4, 4, ISurface::FORMAT_RGB, 0);
+  surface->fill(colour);
+  auto node = std::make_shared<CVelmoraLayer>(renderer, renderer->createLayer());
+  node->setSurface(surface);
+  node->setX(x);
+  return node;
+}
+
+TEST(CLayerSet, IntermediateRenderingAppliesTheGroupAlphaOnce) {
+  for (bool intermediate : {false, true}) {
+    auto renderer = CGdiRenderer::create();
+    ASSERT_FALSE(renderer->initialize(std::make_shared<CHeadlessWindow>(8, 4)));
+    auto root = std::make_shared<CVelmoraLayer>(renderer);
+    auto g = std::make_shared<CVelmoraLayer>(renderer);
+    root->setLayer("g", g);
+    g->setLayer("1", imageNode(renderer, 0xFFFF0000u, 0));
+    g->setLayer("2", imageNode(renderer, 0xFF0000FFu, 2));
+    root->commit();
+    g->setAlpha(0.5f);
+    g->setIntermediateRender(intermediate);
+    root->drawTree(CMatrix2D(), 1.0f);
+    root->clearConsumedDirty();
+    // Half of red, then (directly) half of blue over it, or half of the composed group.
+    const std::uint32_t overlap = renderer->getPixel(TPoint<int>(3, 1));
+    if (intermediate) {
+      // 0 + (255 * (128 * 255 >> 8) >> 8) = 126 blue; red hidden by blue inside the group.
+      EXPECT_EQ(overlap & 0xFFFFFFu, 0x00007Eu);
+      ASSERT_NE(g->getIntermediateSurface(), nullptr);
+      EXPECT_EQ(g->getIntermediateSurface()->getWidth(), 6);
+    } else {
+      EXPECT_EQ(overlap & 0xFFFFFFu, 0x3F007Fu);  // red 127 then halved toward 0: 127 - 64 = 63
+    }
+    EXPECT_EQ(renderer->getPixel(TPoint<int>(7, 1)), 0u);  // outside both children
+  }
+}
+
+TEST(CLayerSet, IntermediateSurfaceIsRedrawnOnlyWhenSomethingBelowChanged) {
+  auto renderer = CGdiRenderer::create();
+  ASSERT_FALSE(renderer->initialize(std::make_shared<CHeadlessWindow>(8, 4)));
+  auto root = std::make_shared<CVelmoraLayer>(renderer);
+  auto g = std::make_shared<CVelmoraLayer>(renderer);
+  root->setLayer("g", g);
+  auto child = imageNode(renderer, 0xFFFF0000u, 0);
+  g->setLayer("1", child);
+  root->commit();
+  g->setIntermediateRender(true);
+  root->drawTree(CMatrix2D(), 1.0f);
+  root->clearConsumedDirty();
+  auto surface = g->getIntermediateSurface();
+  // Paint over the intermediate picture behind the tree's back: an undirtied frame keeps it.
+  surface->fill(0xFF00FF00u);
+  // (The group is an alpha source at full alpha: 0 + (255 * 255 >> 8) = 254 green.)
+  root->drawTree(CMatrix2D(), 1.0f);
+  root->clearConsumedDirty();
+  EXPECT_EQ(renderer->getPixel(TPoint<int>(1, 1)) & 0xFFFFFFu, 0x00FE00u);
+  child->setAlpha(1.0f);  // unchanged values: still clean
+  child->setY(0.0f);
+  root->drawTree(CMatrix2D(), 1.0f);
+  EXPECT_EQ(renderer->getPixel(TPoint<int>(1, 1)) & 0xFFFFFFu, 0x00FE00u);
+  child->setColorMultiply(0x0000FF);  // a real change below: the group is rendered again
+  root->drawTree(CMatrix2D(), 1.0f);
+  EXPECT_EQ(renderer->getPixel(TPoint<int>(1, 1)) & 0xFFFFFFu, 0u);  // red times blue-only multiplier
+}
+
+}  // namespace
+}  // namespace velmora
