@@ -369,10 +369,10 @@ void CLayerSet::setIntermediateRender(bool enabled) {
 
 void CLayerSet::setIntermediateMode(int mode) {
   m_intermediateMode = mode;
-  if (m_intermediate[m_forePage] || m_intermediate[m_backPage]) {
-    m_intermediate[0].reset();
-    m_intermediate[1].reset();
-  }
+  // The surfaces are emptied and rendered again with the new mode.
+  for (auto& surface : m_intermediate)
+    if (surface) surface->clear();
+  if (m_intermediate[0] || m_intermediate[1]) m_redraw = 3;
 }
 
 void CLayerSet::setIntermediateMask(const std::shared_ptr<ISurface>& mask) {

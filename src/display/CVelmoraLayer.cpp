@@ -65,8 +65,6 @@ void CVelmoraLayer::collectLayers(const std::string& path,
 void CVelmoraLayer::applyProperties(const TagParameters& parameters) {
   auto page = getBackPage();
   applyDisplayProperties(*page, parameters);
-  auto alpha = parameters.find("alpha");
-  if (alpha != parameters.end()) m_alphaFactor = parseLeadingNumber(alpha->second) / 255.0f;
 }
 
 }  // namespace velmora

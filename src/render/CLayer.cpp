@@ -284,10 +284,8 @@ class TSampler {
       };
       const __m128i top = _mm_unpacklo_epi8(_mm_unpacklo_epi32(load(p00), load(p10)), zero);
       const __m128i bottom = _mm_unpacklo_epi8(_mm_unpacklo_epi32(load(p01), load(p11)), zero);
-      const __m128i wTop = _mm_set_epi16(short(w.w10), short(w.w10), short(w.w10), short(w.w10), short(w.w00),
-                                         short(w.w00), short(w.w00), short(w.w00));
-      const __m128i wBottom = _mm_set_epi16(short(w.w11), short(w.w11), short(w.w11), short(w.w11),
-                                            short(w.w01), short(w.w01), short(w.w01), short(w.w01));
+      const __m128i wTop = _mm_unpacklo_epi64(_mm_set1_epi16(short(w.w00)), _mm_set1_epi16(short(w.w10)));
+      const __m128i wBottom = _mm_unpacklo_epi64(_mm_set1_epi16(short(w.w01)), _mm_set1_epi16(short(w.w11)));
       const __m128i terms = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(top, wTop), 8),
                                           _mm_srli_epi16(_mm_mullo_epi16(bottom, wBottom), 8));
       const __m128i sum = _mm_add_epi16(terms, _mm_srli_si128(terms, 8));
