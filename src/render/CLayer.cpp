@@ -271,6 +271,51 @@ class TSampler {
     return true;
   }
 
+  // Where each destination column samples when the transform has no rotation: the
+  // columns are the same on every row, so they are worked out once.
+  struct TColumn {
+    bool inside;
+    std::int64_t x0, x1;
+    int fx;
+  };
+  std::vector<TColumn> columns(std::int64_t px, std::int64_t step, int count) const {
+    std::vector<TColumn> out(std::size_t(std::max(0, count)));
+    for (auto& column : out) {
+      const std::int64_t cx = (px + 32768) >> 16;
+      column.inside = cx >= m_source.left && cx <= m_source.right;
+      std::int64_t sx = m_filter ? px >> 16 : cx;
+      column.fx = m_filter ? int((px >> 8) & 255) : 0;
+      if (sx < m_source.left) sx = m_source.left, column.fx = 0;
+      column.x0 = sx;
+      column.x1 = std::min<std::int64_t>(sx + 1, m_source.right);
+      px += step;
+    }
+    return out;
+  }
+
+  // One destination row of an unrotated transform; false when the row is outside.
+  bool sampleRow(std::int64_t py, const std::vector<TColumn>& columns, std::uint8_t* out) const {
+    const std::int64_t cy = (py + 32768) >> 16;
+    if (cy < m_source.top || cy > m_source.bottom) return false;
+    std::int64_t sy = m_filter ? py >> 16 : cy;
+    int fy = m_filter ? int((py >> 8) & 255) : 0;
+    if (sy < m_source.top) sy = m_source.top, fy = 0;
+    const std::uint8_t* row0 = m_rows[std::size_t(sy)];
+    const std::uint8_t* row1 = m_rows[std::size_t(std::min<std::int64_t>(sy + 1, m_source.bottom))];
+    for (const TColumn& c : columns) {
+      if (!c.inside) {
+        std::memset(out, 0, Bytes);
+      } else if (!m_filter) {
+        std::memcpy(out, row0 + c.x0 * Bytes, Bytes);
+      } else {
+        filterPixel(row0 + c.x0 * Bytes, row0 + c.x1 * Bytes, row1 + c.x0 * Bytes, row1 + c.x1 * Bytes,
+                    TWeights(c.fx, fy), out);
+      }
+      out += Bytes;
+    }
+    return true;
+  }
+
  private:
   static void filterPixel(const std::uint8_t* p00, const std::uint8_t* p10, const std::uint8_t* p01,
                           const std::uint8_t* p11, const TWeights& w, std::uint8_t* out) {
@@ -328,6 +373,14 @@ void CLayer::resample(const CMatrix2D& world, bool filter) {
   const bool opaqueSurface = m_surface->getFormat() == ISurface::FORMAT_RGB;
 
   cache.lock();
+  if (!maskSource && stepXy == 0 && stepYx == 0) {
+    const auto columns = colour.columns(rowX, stepXx, cache.getWidth());
+    for (int y = 0; y < cache.getHeight(); ++y, rowY += stepYy) {
+      std::uint8_t* out = cache.getRow(y);
+      if (!colour.sampleRow(rowY, columns, out)) std::memset(out, 0, std::size_t(cache.getPitch()));
+    }
+    return;
+  }
   for (int y = 0; y < cache.getHeight(); ++y, rowX += stepYx, rowY += stepYy) {
     std::uint8_t* out = cache.getRow(y);
     std::int64_t px = rowX, py = rowY;

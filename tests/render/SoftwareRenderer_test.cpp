@@ -210,6 +210,25 @@ TEST_F(SoftwareRender, ScaledImageIsFilteredBilinearly) {
       3, "scale");
 }
 
+TEST_F(SoftwareRender, UnfilteredResamplingTakesTheNearestPixel) {
+  auto layer = layerOf(pattern(5, 4, ISurface::FORMAT_ARGB, sprite));
+  for (bool rotated : {false, true}) {  // the unrotated row walk and the general walk (a slight shear)
+    CMatrix2D world;
+    world.translate(3, 2);
+    world.b = rotated ? 1e-4f : 0.0f;  // enough to leave the unrotated walk
+    world.scale(2, 3);
+    layer->prepareRenderCache(world, DIRTY_CONTENT, false);
+    auto cache = layer->getRenderCache();
+    ASSERT_NE(cache, nullptr);
+    ASSERT_EQ(cache->getWidth(), 10);
+    ASSERT_EQ(cache->getHeight(), 12);
+    for (int y = 0; y < 12; ++y)
+      for (int x = 0; x < 10; ++x)
+        ASSERT_EQ(cache->getPixel(TPoint<int>(x, y)), pack(sprite(x / 2, y / 3)))
+            << x << "," << y << " " << rotated;
+  }
+}
+
 TEST_F(SoftwareRender, RightAngleRotationAndMirroringMoveWholePixels) {
   auto image = pattern(8, 8, ISurface::FORMAT_RGB, sprite);
   auto rotated = layerOf(image);
