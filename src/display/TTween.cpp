@@ -21,8 +21,12 @@ std::int64_t elapsed(std::uint32_t now, std::uint32_t mark) {
   return static_cast<std::int32_t>(now - mark);
 }
 
-int notNegative(int value) {
-  return value < 0 ? 0 : value;
+// Times are compared through 32-bit differences, so a delay plus a run must stay below
+// 2^31 ms; each is held to 2^30 ms (twelve days), far beyond any scene.
+constexpr int kMaxSpan = 1 << 30;
+
+int span(int value) {
+  return value < 0 ? 0 : value > kMaxSpan ? kMaxSpan : value;
 }
 
 // Truncates toward zero for int; values past the type's range are held at its ends,
@@ -42,7 +46,7 @@ bool convert(double value, T& out) {
 
 template <typename T>
 TTween<T>::TTween(Setter setter, double from, double to, int duration)
-    : m_from(from), m_to(to), m_duration(notNegative(duration)), m_setter(std::move(setter)) {}
+    : m_from(from), m_to(to), m_duration(span(duration)), m_setter(std::move(setter)) {}
 
 template <typename T>
 TTween<T>& TTween<T>::setEasing(int easing, double param1, double param2) {
@@ -54,7 +58,7 @@ TTween<T>& TTween<T>::setEasing(int easing, double param1, double param2) {
 
 template <typename T>
 TTween<T>& TTween<T>::setDelay(int delay) {
-  m_delay = notNegative(delay);
+  m_delay = span(delay);
   return *this;
 }
 
@@ -72,7 +76,7 @@ TTween<T>& TTween<T>::setYoyoCount(int yoyoCount) {
 
 template <typename T>
 TTween<T>& TTween<T>::setLoopDelay(int loopDelay) {
-  m_loopDelay = notNegative(loopDelay);
+  m_loopDelay = span(loopDelay);
   return *this;
 }
 

@@ -17,7 +17,8 @@ class TTween : public ITween {
   using Setter = std::function<void(T)>;
   using Callback = std::function<void()>;
 
-  // Negative durations count as 0: such a tween jumps to its end value at its first update.
+  // Negative durations count as 0: such a tween jumps to its end value at its first
+  // update. Durations and delays are held to 2^30 ms.
   TTween(Setter setter, double from, double to, int duration);
 
   // The curve (EasingType); param1 is the back overshoot or elastic amplitude, param2

@@ -216,6 +216,13 @@ TEST(TTweenTest, RunsAcrossTheWrapOfTheMillisecondClock) {
   EXPECT_FLOAT_EQ(f.at(start), 0);
   EXPECT_FLOAT_EQ(f.at(start + 500), 300);
   EXPECT_FLOAT_EQ(f.at(start + 1000, true), 600);
+
+  // Spans too long for the clock's range are shortened, not turned into an instant end.
+  Fixture longest(0, 600, INT32_MAX);
+  longest.tween.setDelay(INT32_MAX);
+  EXPECT_FLOAT_EQ(longest.at(start), 0);
+  EXPECT_FLOAT_EQ(longest.at(start + 1000), 0);
+  EXPECT_EQ(longest.completions, 0);
 }
 
 }  // namespace
