@@ -1,4 +1,4 @@
-// Name resolution of the engine's file: magic paths, then loose files.
+// Name resolution of the engine's file: magic paths, then loose files and archives.
 #include "file/CVelmoraPackFile.h"
 
 #include <mutex>
@@ -44,10 +44,7 @@ bool CVelmoraPackFile::resolveMagicPath(const std::string& name, std::string& re
 
 std::shared_ptr<CFile> CVelmoraPackFile::clone(bool copyState) const {
   auto copy = std::make_shared<CVelmoraPackFile>();
-  if (copyState) {
-    copy->setCharset(m_charset);
-    if (!m_name.empty()) copy->open(m_name.c_str());
-  }
+  if (copyState) copyStateTo(*copy);
   return copy;
 }
 
@@ -58,11 +55,11 @@ bool CVelmoraPackFile::open(const char* name) {
     close();
     return true;
   }
-  for (char& c : resolved)
-    if (c == '/') c = '\\';
-  return openStream(resolved);
+  return openResolved(std::move(resolved));
 }
 
-std::shared_ptr<CFile> CVelmoraPackFileFactory::create() { return std::make_shared<CVelmoraPackFile>(); }
+std::shared_ptr<CFile> CVelmoraPackFileFactory::create() {
+  return std::make_shared<CVelmoraPackFile>();
+}
 
 }  // namespace velmora

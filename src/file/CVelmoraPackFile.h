@@ -6,11 +6,11 @@
 #include <map>
 #include <string>
 
-#include "file/CFile.h"
+#include "file/CPackFile.h"
 
 namespace velmora {
 
-class CVelmoraPackFile : public CFile {
+class CVelmoraPackFile : public CPackFile {
  public:
   std::shared_ptr<CFile> clone(bool copyState) const override;
   bool open(const char* name) override;
