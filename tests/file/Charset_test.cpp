@@ -9,14 +9,19 @@ namespace velmora {
 namespace {
 
 TEST(CharsetTest, LeadBytesPerCharset) {
-  struct Case { int charset; unsigned char byte; bool lead; };
+  struct Case {
+    int charset;
+    unsigned char byte;
+    bool lead;
+  };
   const Case cases[] = {
       {CharsetShiftJis, 0x81, true}, {CharsetShiftJis, 0x9F, true}, {CharsetShiftJis, 0xA0, false},
       {CharsetShiftJis, 0xE0, true}, {CharsetShiftJis, 0xFC, true}, {CharsetShiftJis, 0xFD, false},
       {CharsetShiftJis, 'a', false}, {CharsetEucJp, 0x8E, true},    {CharsetEucJp, 0xA1, true},
       {CharsetEucJp, 0xF5, false},   {CharsetUtf8, 0x80, true},     {CharsetUtf8, 0x7F, false},
   };
-  for (const auto& c : cases) EXPECT_EQ(isLeadByte(c.charset, c.byte), c.lead) << c.charset << " " << int(c.byte);
+  for (const auto& c : cases)
+    EXPECT_EQ(isLeadByte(c.charset, c.byte), c.lead) << c.charset << " " << int(c.byte);
 }
 
 TEST(CharsetTest, CharacterLengthNeverRunsPastTheEnd) {
