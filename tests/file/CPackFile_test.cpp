@@ -123,7 +123,10 @@ TEST_F(PackFileTest, ArchivesNamedByLeadingDirectories) {
   EXPECT_EQ(file.archiveName(), "bg.pfs");
   EXPECT_EQ(readEntry(file, "bg/sky.png"), "blue");
   EXPECT_EQ(file.name(), "bg\\sky.png");
-  EXPECT_EQ(readEntry(file, "BG\\sky.png"), "<missing>");  // entry names are exact
+  EXPECT_EQ(readEntry(file, "bg\\SKY.png"), "<missing>");  // entry names are exact
+  // The archive's own file name goes through the case-insensitive file-system boundary.
+  EXPECT_EQ(readEntry(file, "BG\\sky.png"), "blue");
+  EXPECT_EQ(file.archiveName(), "BG.pfs");
   EXPECT_EQ(readEntry(file, "a\\b\\c\\d.txt"), "deep");
   EXPECT_EQ(readEntry(file, "a/b/c/d.txt"), "deep");
   CVelmoraPackFile::setMagicPath("data", "bg");
