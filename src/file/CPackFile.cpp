@@ -29,19 +29,16 @@ Registry& registry() {
   return instance;
 }
 
-class CFileSource : public CPackIndex::ISource {
+class CVolumeSource : public CPackIndex::ISource {
  public:
-  explicit CFileSource(CFile& file) : m_file(file), m_size(file.size()) {}
-  std::uint64_t size() override { return m_size < 0 ? 0 : static_cast<std::uint64_t>(m_size); }
+  explicit CVolumeSource(const platform::RandomAccessFile& file) : m_file(file) {}
+  std::uint64_t size() override { return m_file.size(); }
   bool readAt(std::uint64_t offset, void* buffer, std::size_t count) override {
-    if (offset > 0x7FFFFFFFu || count > 0x7FFFFFFFu) return true;
-    if (m_file.seek(static_cast<int>(offset), 0) != 0) return true;
-    return m_file.read(buffer, static_cast<unsigned>(count)) != static_cast<int>(count);
+    return m_file.readAt(offset, buffer, count) != static_cast<long long>(count);
   }
 
  private:
-  CFile& m_file;
-  int m_size;
+  const platform::RandomAccessFile& m_file;
 };
 
 // Splits at "\" without ever taking the trail byte of a double-byte character for one.
@@ -124,14 +121,13 @@ CPackFile::PackFileInfoPtr CPackFile::loadArchive(const std::string& name, bool 
   const auto known = r.archives.find(name);
   if (known != r.archives.end()) return known->second;
 
-  CFile file;
-  file.setCharset(m_charset);
-  if (file.open(name.c_str())) return {};
+  auto file = platform::RandomAccessFile::open(name, m_charset);
+  if (!file) return {};
   auto record = std::make_shared<CPackFileInfo>();
   record->name = name;
-  CFileSource source(file);
+  CVolumeSource source(*file);
   if (CPackIndex::read(source, *record)) return {};
-  file.close();
+  record->file = std::move(file);
 
   if (!isVolume) {
     // Every number is tried: volumes may have gaps. A later volume replaces entries of
@@ -171,15 +167,12 @@ std::shared_ptr<CFile> CPackFile::clone(bool copyState) const {
 void CPackFile::copyStateTo(CPackFile& other) const {
   other.setCharset(m_charset);
   other.m_raw = m_raw;
-  if (!isOpen()) return;
-  // Reopening the volume keeps the copy independent of this object's stream.
   if (m_archive) {
-    if (other.openStream(m_entry.volume)) return;
+    other.close();
     other.m_entry = m_entry;
     other.m_archive = m_archive;
     other.m_name = m_name;
-    std::fseek(other.m_stream, static_cast<long>(m_entry.offset), SEEK_SET);
-  } else {
+  } else if (isOpen()) {
     other.openResolved(m_name);
   }
 }
@@ -250,13 +243,11 @@ bool CPackFile::findInArchives(const std::string& name, bool loadFromDisk, CFile
 bool CPackFile::openEntry(const std::string& requested, const CFileInfo& info) {
   Registry& r = registry();
   const auto volume = r.archives.find(info.volume);
-  if (volume == r.archives.end() || openStream(info.volume)) return true;
-  if (std::fseek(m_stream, static_cast<long>(info.offset), SEEK_SET) != 0) {
-    closeStream();
-    return true;
-  }
+  if (volume == r.archives.end() || !volume->second->file) return true;
+  closeStream();
   m_entry = info;
   m_archive = volume->second;
+  m_position = 0;
   m_name = requested;
   return false;
 }
@@ -266,9 +257,15 @@ bool CPackFile::openEntry(const std::string& requested, const CFileInfo& info) {
 void CPackFile::resetEntry() {
   m_entry = CFileInfo();
   m_archive.reset();
+  m_position = 0;
 }
 
 int CPackFile::close() {
+  if (m_archive) {
+    resetEntry();
+    m_name.clear();
+    return 0;
+  }
   const int result = CFile::close();
   resetEntry();
   return result;
@@ -279,41 +276,50 @@ int CPackFile::read(void* buffer, unsigned count) {
   if (position < 0 || buffer == nullptr) return 0;
   const unsigned left = m_entry.size - static_cast<unsigned>(position);
   if (count > left) count = left;
-  const int got = CFile::read(buffer, count);
-  if (got > 0 && m_archive && m_archive->scrambled && !m_raw)
+  if (count == 0) return 0;
+  if (!m_archive) return CFile::read(buffer, count);
+  const long long got =
+      m_archive->file->readAt(m_entry.offset + static_cast<std::uint64_t>(position), buffer, count);
+  if (got <= 0) return 0;
+  m_position += got;
+  if (m_archive->scrambled && !m_raw)
     CPackIndex::scramble(static_cast<std::uint8_t*>(buffer), static_cast<std::size_t>(got), m_archive->key,
                          static_cast<std::uint64_t>(position));
-  return got;
+  return static_cast<int>(got);
 }
 
+// Positions are kept relative to the entry. Absolute ones (entry start + position) that
+// fall before the start of the file are refused as a file seek would refuse them.
 int CPackFile::seek(int offset, int origin) {
   if (!isOpen()) return -1;
-  const long long start = m_entry.offset;
-  const long long end = start + m_entry.size;
+  const long long size = m_entry.size;
+  long long current = m_position;
+  if (!m_archive) current = static_cast<long long>(std::ftell(m_stream));
   long long target = 0;
   switch (origin) {
     case 0:
-      target = start + offset;
+      target = offset;
       break;
     case 2:
-      target = end + offset;
+      target = size + offset;
       break;
-    case 1: {
-      target = static_cast<long long>(std::ftell(m_stream)) + offset;
+    case 1:
+      target = current + offset;
       // A relative move may not leave the entry; it then changes nothing.
-      if (target < start || target > end) return 0;
+      if (target < 0 || target > size) return 0;
       break;
-    }
     default:
       return -1;
   }
-  if (target < 0 || target > 0x7FFFFFFF) return -1;
-  return CFile::seek(static_cast<int>(target), 0);
+  if (static_cast<long long>(m_entry.offset) + target < 0) return -1;
+  if (!m_archive) return target > 0x7FFFFFFF ? -1 : CFile::seek(static_cast<int>(target), 0);
+  m_position = target;
+  return 0;
 }
 
 int CPackFile::tell() {
   if (!isOpen()) return -1;
-  const long long position = static_cast<long long>(std::ftell(m_stream)) - m_entry.offset;
+  const long long position = m_archive ? m_position : static_cast<long long>(std::ftell(m_stream));
   if (position < 0 || position > static_cast<long long>(m_entry.size)) return -1;
   return static_cast<int>(position);
 }

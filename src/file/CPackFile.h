@@ -2,7 +2,8 @@
 // read as if the archived entry were a file of its own. Loose files always win.
 // Loaded archives live in a process-wide registry with names searched in vain; both
 // are guarded by one lock. An archive record never changes once registered, so open
-// files read their entries without the lock.
+// files read their entries without the lock, through the record's shared handle of the
+// volume file (positional reads: no shared file position).
 #pragma once
 
 #include <array>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "file/CFile.h"
+#include "platform/RandomAccessFile.h"
 #include "save/ISerializable.h"
 
 namespace velmora {
@@ -38,6 +40,7 @@ class CPackFile : public CFile {
   class CPackFileInfo {
    public:
     std::string name;
+    std::shared_ptr<const platform::RandomAccessFile> file;  // the archive's own bytes
     std::unordered_map<std::string, CFileInfo> entries;
     bool scrambled = false;
     std::array<std::uint8_t, 20> key{};
@@ -54,6 +57,7 @@ class CPackFile : public CFile {
   int tell() override;
   int size() override;
   int close() override;
+  bool isOpen() const override { return m_stream != nullptr || m_archive != nullptr; }
 
   // The name of the archive holding the open entry, or "".
   virtual std::string archiveName() const;
@@ -92,7 +96,8 @@ class CPackFile : public CFile {
   void resetEntry();
 
   CFileInfo m_entry;
-  PackFileInfoPtr m_archive;
+  PackFileInfoPtr m_archive;  // the volume's record while an archived entry is open
+  long long m_position = 0;   // in the entry, while an archived entry is open
   bool m_raw = false;
 };
 
