@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const int mode = (data[0] & 1) ? velmora::CSerializer::MODE_POSITIONAL : velmora::CSerializer::MODE_TABLED;
   velmora::CSerializer reader;
-  reader.attach(velmora::CSerializer::Image(data + 1, data + size), mode);
+  reader.attach(data + 1, size - 1, mode);
   Everything everything;
   everything.deserialize(reader);
   // Then the same bytes as a bare list of blocks at the root.

@@ -63,8 +63,11 @@ bool readVersion0(CPackIndex::ISource& source, std::uint64_t start, std::uint32_
 // followed by the entry (plain fields in version 1, an object from version 2 on).
 bool readIndexBlock(std::vector<std::uint8_t> block, int version, std::uint64_t fileSize,
                     CPackFile::CPackFileInfo& info) {
+  if (block.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return true;
+  const int size = static_cast<int>(block.size());
+  auto memory = std::make_shared<CMemory>(std::make_shared<CMemory::Buffer>(std::move(block)), 0, size);
   CSerializer reader;
-  if (reader.attach(std::move(block),
+  if (reader.attach(std::move(memory),
                     CPackIndex::isTabled(version) ? CSerializer::MODE_TABLED : CSerializer::MODE_POSITIONAL))
     return true;
   std::uint32_t count = 0;

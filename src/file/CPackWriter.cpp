@@ -58,7 +58,8 @@ std::vector<std::uint8_t> CPackWriter::buildIndex(int version, std::uint64_t dat
                                       static_cast<std::uint32_t>(entry.size)));
       offset += entry.size;
     }
-    return writer.finish();
+    const CSerializer::Image image = writer.finish();
+    return std::vector<std::uint8_t>(image->data(), image->data() + image->size());
   }
   std::vector<std::uint8_t> index;
   appendU32(index, 0);  // the top-level member table, empty

@@ -2,6 +2,7 @@
 #include "save/CSerializer.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -20,11 +21,11 @@ std::vector<std::shared_ptr<ISerializerExtension>> extensionsSnapshot() {
   return extensionList();
 }
 
-void appendU32(CSerializer::Image& out, std::uint32_t value) {
+void appendU32(CBinaryStream& out, std::uint32_t value) {
   const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
                                  static_cast<std::uint8_t>(value >> 16),
                                  static_cast<std::uint8_t>(value >> 24)};
-  out.insert(out.end(), bytes, bytes + 4);
+  out.write(bytes, 4);
 }
 
 std::uint32_t loadU32(const std::uint8_t* bytes) {
@@ -40,8 +41,8 @@ std::uint32_t toOffset(std::size_t value) {
 
 }  // namespace
 
-CSerializer::CSerializer(std::size_t capacity) {
-  m_out.reserve(capacity);
+CSerializer::CSerializer(std::size_t capacity)
+    : m_out(static_cast<int>(std::min<std::size_t>(std::max<std::size_t>(capacity, 16), INT_MAX))) {
   m_written.push_back(Table{});
   m_open.push_back(0);
 }
@@ -50,7 +51,7 @@ CSerializer::CSerializer(std::size_t capacity) {
 
 void CSerializer::field(std::uint32_t id) {
   if (id == 0 || m_reading || m_open.empty()) return;
-  m_written[m_open.back()].fields[id] = toOffset(m_out.size());
+  m_written[m_open.back()].fields[id] = toOffset(offset());
 }
 
 void CSerializer::field(std::uint32_t id, bool open) {
@@ -58,7 +59,7 @@ void CSerializer::field(std::uint32_t id, bool open) {
   field(id);
   if (!open || m_open.empty()) return;
   Table table;
-  table.key = toOffset(m_out.size());
+  table.key = toOffset(offset());
   m_written.push_back(std::move(table));
   m_open.push_back(m_written.size() - 1);
 }
@@ -75,16 +76,16 @@ void CSerializer::endObject() {
 }
 
 void CSerializer::write(const void* bytes, std::size_t length) {
-  if (m_reading || length == 0) return;
-  const auto* begin = static_cast<const std::uint8_t*>(bytes);
-  m_out.insert(m_out.end(), begin, begin + length);
+  // The stream holds at most 2 GB; a write that would pass that is dropped whole.
+  if (m_reading || length == 0 || length > static_cast<std::size_t>(INT_MAX)) return;
+  m_out.write(bytes, static_cast<int>(length));
 }
 
 CSerializer::Image CSerializer::finish() {
   if (m_reading || m_finished) return {};
   m_finished = true;
   m_open.clear();
-  const std::uint32_t tableOffset = toOffset(m_out.size());
+  const std::uint32_t tableOffset = toOffset(offset());
   // Objects are listed in the order they opened, which is ascending key order with
   // an enclosing object before the objects that begin at the same offset inside it.
   appendU32(m_out, static_cast<std::uint32_t>(m_written.size()));
@@ -97,7 +98,7 @@ CSerializer::Image CSerializer::finish() {
     }
   }
   appendU32(m_out, tableOffset);
-  return std::move(m_out);
+  return m_out.toMemory();
 }
 
 void CSerializer::put(std::uint32_t value) {
@@ -157,17 +158,27 @@ void CSerializer::put(const AnyLists& lists) {
 
 // --- Reading -----------------------------------------------------------------
 
+bool CSerializer::attach(const void* bytes, std::size_t size, int mode) {
+  if (size > static_cast<std::size_t>(INT_MAX)) {
+    attach(Image(), mode);
+    return true;
+  }
+  return attach(std::make_shared<CMemory>(bytes, static_cast<int>(size)), mode);
+}
+
 bool CSerializer::attach(Image image, int mode) {
   m_reading = true;
   m_mode = mode;
   m_image = std::move(image);
+  m_data = m_image ? m_image->data() : nullptr;
+  m_size = m_image && m_data != nullptr ? static_cast<std::size_t>(m_image->size()) : 0;
   m_tables.clear();
   m_frames.clear();
   m_lastEntered = -1;
   m_pos = 0;
-  m_limit = m_image.size();
+  m_limit = m_size;
   const bool failed = mode == MODE_POSITIONAL ? attachPositional() : attachTabled();
-  m_enterBudget = 4 * (m_tables.size() + 1) + m_image.size();
+  m_enterBudget = 4 * (m_tables.size() + 1) + m_size;
   if (failed) {
     // A broken image reads as an empty root: every field keeps its default.
     m_tables.clear();
@@ -179,11 +190,11 @@ bool CSerializer::attach(Image image, int mode) {
 }
 
 bool CSerializer::attachTabled() {
-  if (m_image.size() < 4 || m_image.size() > std::numeric_limits<std::uint32_t>::max()) return true;
-  const std::size_t tableOffset = loadU32(m_image.data() + m_image.size() - 4);
-  if (tableOffset > m_image.size() - 4) return true;
+  if (m_size < 4) return true;
+  const std::size_t tableOffset = loadU32(m_data + m_size - 4);
+  if (tableOffset > m_size - 4) return true;
   m_pos = tableOffset;
-  m_limit = m_image.size() - 4;
+  m_limit = m_size - 4;
   std::uint32_t count = 0;
   if (readCount(count, 8)) return true;
   m_tables.reserve(count);
@@ -293,7 +304,7 @@ bool CSerializer::enterAt(std::size_t start) {
 
 bool CSerializer::read(void* bytes, std::size_t length) {
   if (!m_reading || length > remaining()) return true;
-  if (length != 0) std::memcpy(bytes, m_image.data() + m_pos, length);
+  if (length != 0) std::memcpy(bytes, m_data + m_pos, length);
   m_pos += length;
   return false;
 }
@@ -354,7 +365,7 @@ bool CSerializer::get(std::string& value) {
     m_pos = start;
     return true;
   }
-  value.assign(reinterpret_cast<const char*>(m_image.data() + m_pos), length);
+  value.assign(reinterpret_cast<const char*>(m_data + m_pos), length);
   m_pos += length;
   return false;
 }

@@ -18,6 +18,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "file/CBinaryStream.h"
+#include "file/CMemory.h"
 #include "save/ISerializable.h"
 
 namespace velmora {
@@ -26,7 +28,7 @@ class CSerializer {
  public:
   // Read modes. Only the tabled form is ever written.
   enum Mode : int { MODE_TABLED = 0, MODE_POSITIONAL = 1 };
-  using Image = std::vector<std::uint8_t>;
+  using Image = std::shared_ptr<CMemory>;
   using AnyLists = std::map<std::string, std::vector<std::any>>;
 
   class CFieldWriter;
@@ -42,12 +44,15 @@ class CSerializer {
   // Closes the innermost object (writing) or leaves it (reading). The root stays.
   void endObject();
   void write(const void* bytes, std::size_t length);
-  // Closes every open object, appends the table section and its offset.
+  // Closes every open object, appends the table section and its offset. The image is
+  // empty when called twice or after attach.
   Image finish();
-  std::size_t offset() const { return m_out.size(); }
+  std::size_t offset() const { return static_cast<std::size_t>(m_out.position()); }
 
   // --- Reading. Returns true when the image cannot be read in that mode.
   bool attach(Image image, int mode = MODE_TABLED);
+  // The same over a copy of the bytes.
+  bool attach(const void* bytes, std::size_t size, int mode = MODE_TABLED);
   // True when the current object has no such field; otherwise moves to it.
   // Id 0 names the value at the current position.
   bool select(std::uint32_t id);
@@ -143,7 +148,7 @@ class CSerializer {
   const FieldTable& currentTable() const;
 
   // Writing state.
-  Image m_out;
+  CBinaryStream m_out;
   std::vector<Table> m_written;     // every object, in the order it was opened
   std::vector<std::size_t> m_open;  // indexes into m_written of the open objects
   bool m_finished = false;
@@ -152,6 +157,8 @@ class CSerializer {
   bool m_reading = false;
   int m_mode = MODE_TABLED;
   Image m_image;
+  const std::uint8_t* m_data = nullptr;
+  std::size_t m_size = 0;
   std::size_t m_pos = 0;
   std::size_t m_limit = 0;
   std::vector<Table> m_tables;  // ascending key; ties in the order the objects opened

@@ -117,7 +117,13 @@ CSerializer::Image imageOf(const ISerializable& object) {
   return writer.finish();
 }
 
-std::uint32_t u32At(const CSerializer::Image& image, std::size_t offset) {
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes bytesOf(const CSerializer::Image& image) {
+  return image ? Bytes(image->data(), image->data() + image->size()) : Bytes();
+}
+
+std::uint32_t u32At(const Bytes& image, std::size_t offset) {
   std::uint32_t value = 0;
   std::memcpy(&value, image.data() + offset, 4);
   return value;
@@ -182,7 +188,7 @@ TEST_F(SerializerTest, ImageLayoutIsFixed) {
   writer.put(std::int32_t{7});
   writer.field(1);
   writer.put(std::map<std::string, std::string>{});
-  const auto image = writer.finish();
+  const Bytes image = bytesOf(writer.finish());
   // data (4 + 4), table section: 1 object, key 0, 2 entries of 8, trailer.
   ASSERT_EQ(image.size(), 8u + 4 + 8 + 16 + 4);
   EXPECT_EQ(u32At(image, 0), 7u);
@@ -205,7 +211,7 @@ TEST_F(SerializerTest, NestedObjectsAreTabledByTheirStartOffset) {
   writer.field(2, true);
   inner.serialize(writer);
   writer.endObject();
-  const auto image = writer.finish();
+  const Bytes image = bytesOf(writer.finish());
   const std::size_t tables = u32At(image, image.size() - 4);
   EXPECT_EQ(u32At(image, tables), 2u);
   EXPECT_EQ(u32At(image, tables + 4), 0u);       // root first
@@ -335,14 +341,14 @@ TEST_F(SerializerTest, PositionalImagesReadWithRelativeNestedTables) {
   appendU32(image, 555);  // after the object
 
   CSerializer reader;
-  ASSERT_FALSE(reader.attach(image, CSerializer::MODE_POSITIONAL));
+  ASSERT_FALSE(reader.attach(image.data(), image.size(), CSerializer::MODE_POSITIONAL));
   Everything in;
   in.deserialize(reader);
   EXPECT_EQ(in.colour, 0u);
   // Field 1 is a bool there: the first byte of 1234.
   EXPECT_TRUE(in.flag);
   CSerializer again;
-  ASSERT_FALSE(again.attach(image, CSerializer::MODE_POSITIONAL));
+  ASSERT_FALSE(again.attach(image.data(), image.size(), CSerializer::MODE_POSITIONAL));
   Inner inner;
   ASSERT_FALSE(again.select(2, true));
   inner.deserialize(again);
@@ -358,15 +364,15 @@ TEST_F(SerializerTest, HostileImagesKeepDefaults) {
   full.name = "name";
   full.list = {"a", "b"};
   full.inners.resize(2);
-  const auto good = imageOf(full);
+  const Bytes good = bytesOf(imageOf(full));
 
-  std::vector<CSerializer::Image> bad;
+  std::vector<Bytes> bad;
   for (std::size_t cut = 0; cut < good.size(); cut += 7)
     bad.emplace_back(good.begin(), good.begin() + static_cast<long>(cut));
-  CSerializer::Image pastEnd = good;
+  Bytes pastEnd = good;
   std::memset(pastEnd.data() + pastEnd.size() - 4, 0xFF, 4);  // table section past the end
   bad.push_back(pastEnd);
-  CSerializer::Image hugeCount;
+  Bytes hugeCount;
   appendU32(hugeCount, 0xFFFFFFF0u);  // list count in the billions
   appendU32(hugeCount, 1);            // one object
   appendU32(hugeCount, 0), appendU32(hugeCount, 2);
@@ -377,7 +383,7 @@ TEST_F(SerializerTest, HostileImagesKeepDefaults) {
 
   for (const auto& image : bad) {
     CSerializer reader;
-    reader.attach(image);
+    reader.attach(image.data(), image.size());
     Everything in;
     in.name = "kept";
     in.list = {"kept"};
