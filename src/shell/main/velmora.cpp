@@ -1,7 +1,12 @@
-// Process entry of the engine.
+// Process entry of the engine: parse, run the start-up sequence, hand over.
 #include <cstdio>
 
+#include "shell/CApplication.h"
+
 int main(int argc, char** argv) {
-  std::fprintf(stderr, "velmora: the start-up sequence is being built\n");
-  return argc > 0 && argv != nullptr ? 1 : 1;
+  velmora::CApplication application(velmora::CApplication::SystemInputs::fromProcess(argc, argv));
+  if (application.startup() == velmora::CApplication::Outcome::Exit) return 0;
+  std::fprintf(stderr, "velmora: start-up finished, but this build has no main window to run the game\n");
+  application.shutdown();
+  return 1;
 }
