@@ -4,8 +4,8 @@
 Python 3 standard library only: shapes are rasterised here and written as PNG with
 zlib and struct. The output is deterministic (a fixed pseudo-random seed, no time
 stamps), so running the script again reproduces the committed files; --check
-verifies that, comparing the decompressed image data so that another zlib build
-does not matter.
+verifies that, comparing the header and the decompressed image data so that another
+zlib build does not matter.
 
     tools/gen-demo-art.py [--out DIR] [--check]
 """
@@ -53,25 +53,37 @@ CHANNELS = {0: 1, 2: 3, 6: 4}
 
 
 def png_bytes(width, height, color_type, raw_rows):
-    """Returns (file bytes, filtered image stream) of an 8-bit PNG."""
+    """The bytes of an 8-bit PNG file (one IDAT chunk, no ancillary chunks)."""
     stream = _filter_rows(raw_rows, CHANNELS[color_type])
     header = struct.pack(">IIBBBBB", width, height, 8, color_type, 0, 0, 0)
     data = (b"\x89PNG\r\n\x1a\n" + _chunk(b"IHDR", header) + _chunk(b"IDAT", zlib.compress(stream, 9)) +
             _chunk(b"IEND", b""))
-    return data, stream
+    return data
 
 
-def png_stream_of_file(path):
-    """The decompressed image stream of a PNG file written by png_bytes."""
-    with open(path, "rb") as f:
-        data = f.read()
-    pos, idat = 8, bytearray()
-    while pos + 8 <= len(data):
+def png_contents(data):
+    """(IHDR body, decompressed image stream) of PNG file bytes, or None when the
+    signature, a chunk's length or its CRC is wrong."""
+    if not data.startswith(b"\x89PNG\r\n\x1a\n"):
+        return None
+    pos, header, idat = 8, None, bytearray()
+    while pos + 12 <= len(data):
         length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        if kind == b"IDAT":
-            idat += data[pos + 8:pos + 8 + length]
+        body = data[pos + 8:pos + 8 + length]
+        crc = data[pos + 8 + length:pos + 12 + length]
+        if len(body) != length or len(crc) != 4 or struct.unpack(">I", crc)[0] != zlib.crc32(kind + body) & 0xFFFFFFFF:
+            return None
+        if kind == b"IHDR":
+            header = body
+        elif kind == b"IDAT":
+            idat += body
+        elif kind == b"IEND":
+            try:
+                return header, zlib.decompress(bytes(idat))
+            except zlib.error:
+                return None
         pos += 12 + length
-    return zlib.decompress(bytes(idat))
+    return None
 
 
 # ---------------------------------------------------------------------------
@@ -516,14 +528,15 @@ def main():
     args = parser.parse_args()
     stale = 0
     for rel, canvas, color_type in pictures():
-        data, stream = png_bytes(canvas.w, canvas.h, color_type, list(canvas.rows(CHANNELS[color_type])))
+        data = png_bytes(canvas.w, canvas.h, color_type, list(canvas.rows(CHANNELS[color_type])))
         path = os.path.join(args.out, rel)
         if args.check:
             try:
-                same = png_stream_of_file(path) == stream
-            except (OSError, zlib.error):
-                same = False
-            if not same:
+                with open(path, "rb") as f:
+                    found = png_contents(f.read())
+            except OSError:
+                found = None
+            if found != png_contents(data):
                 print("gen-demo-art: %s differs from what the script draws" % rel, file=sys.stderr)
                 stale += 1
             continue
