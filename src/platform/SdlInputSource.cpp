@@ -16,15 +16,16 @@ namespace velmora::platform {
 namespace {
 static_assert(SDL_NUM_SCANCODES <= 512, "the scancode mirror must cover every SDL scancode");
 
-// Sticks rest a little off centre; the usual thumb-stick dead zone keeps that noise
-// from reaching the table, and the rest of the travel is spread over 0..1000.
+// Sticks rest a little off centre; the usual thumb-stick dead zone reads that noise as
+// centred. Outside it the value is not stretched, so a direction still counts from
+// half the travel on, as the input table's threshold of 500 means.
 constexpr int kStickDeadZone = 7849;
 constexpr int kTriggerDeadZone = 3855;
 
 int scaleAxis(int raw, int deadZone) {
   const int magnitude = std::min(raw < 0 ? -raw : raw, 32767);
   if (magnitude <= deadZone) return 0;
-  const int value = (magnitude - deadZone) * 1000 / (32767 - deadZone);
+  const int value = magnitude * 1000 / 32767;
   return raw < 0 ? -value : value;
 }
 
