@@ -160,9 +160,10 @@ void SdlInputSource::syncWithSdl() {
   if (m_mouseInside) m_cursor = TPoint<int>(x, y);
 }
 
+// Keyboard and pointer events come from the main thread's event pump (or a test's
+// push); events queued from other threads (audio devices and the like) fall through.
 void SdlInputSource::observe(const void* sdlEvent) {
   const SDL_Event& event = *static_cast<const SDL_Event*>(sdlEvent);
-  const std::uint32_t ours = m_window.windowId();
   switch (event.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
@@ -171,29 +172,46 @@ void SdlInputSource::observe(const void* sdlEvent) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
       setMouseButton(event.button.button, event.type == SDL_MOUSEBUTTONDOWN);
-      if (event.button.windowID == ours) m_cursor = TPoint<int>(event.button.x, event.button.y);
+      if (event.button.windowID == m_window.windowId())
+        m_cursor = TPoint<int>(event.button.x, event.button.y);
       break;
     case SDL_MOUSEMOTION:
       // Pointer moves without a focus window (a warp on some drivers) carry id 0.
-      if (event.motion.windowID == ours || event.motion.windowID == 0)
+      if (event.motion.windowID == m_window.windowId() || event.motion.windowID == 0)
         m_cursor = TPoint<int>(event.motion.x, event.motion.y);
       break;
     case SDL_WINDOWEVENT:
-      if (event.window.windowID != ours) break;
-      if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-        m_focused = true;
-        syncWithSdl();
-      } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-        m_focused = false;
-      } else if (event.window.event == SDL_WINDOWEVENT_ENTER) {
-        m_mouseInside = true;
-      } else if (event.window.event == SDL_WINDOWEVENT_LEAVE) {
-        m_mouseInside = false;
-      }
+      observeWindowEvent(&event.window);
       break;
     default:
       break;
   }
+}
+
+void SdlInputSource::observeWindowEvent(const void* sdlWindowEvent) {
+  const SDL_WindowEvent& window = *static_cast<const SDL_WindowEvent*>(sdlWindowEvent);
+  const bool gained = window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+  const bool lost = window.event == SDL_WINDOWEVENT_FOCUS_LOST;
+  if (window.windowID != 0 && window.windowID == m_companionId) {
+    if (gained || lost) m_companionFocused = gained;
+    return;
+  }
+  if (window.windowID != m_window.windowId()) return;
+  if (gained) {
+    m_focused = true;
+    syncWithSdl();
+  } else if (lost) {
+    m_focused = false;
+  } else if (window.event == SDL_WINDOWEVENT_ENTER) {
+    m_mouseInside = true;
+  } else if (window.event == SDL_WINDOWEVENT_LEAVE) {
+    m_mouseInside = false;
+  }
+}
+
+void SdlInputSource::setCompanionWindow(const NativeWindow* window) {
+  m_companionId = window != nullptr ? window->windowId() : 0;
+  m_companionFocused = window != nullptr && window->hasInputFocus();
 }
 
 bool SdlInputSource::isKeyDown(int code) {

@@ -27,7 +27,7 @@ class SdlInputSource : public IInputSource, public ICursorControl {
   SdlInputSource& operator=(const SdlInputSource&) = delete;
 
   void beginFrame() override;
-  bool isForeground() override { return m_focused; }
+  bool isForeground() override { return m_focused || m_companionFocused; }
   bool isKeyDown(int code) override;
   // SDL offers no query for the system's button swap; where the desktop swaps the
   // buttons (X11's pointer mapping), events arrive already swapped.
@@ -42,6 +42,9 @@ class SdlInputSource : public IInputSource, public ICursorControl {
   void warpMouse(TPoint<int> client) override;
 
   JoystickKind joystickKind() const;
+  // A second window (the engine's dialog) whose focus also counts as the foreground;
+  // nullptr for none. It must outlive the source or be reset first.
+  void setCompanionWindow(const NativeWindow* window);
   // Takes one SDL event (an SDL_Event*); the event watch calls it for every event.
   void observe(const void* sdlEvent);
 
@@ -51,6 +54,7 @@ class SdlInputSource : public IInputSource, public ICursorControl {
   void setScancode(int scancode, bool down);
   void setMouseButton(int button, bool down);
   void syncWithSdl();
+  void observeWindowEvent(const void* sdlWindowEvent);
   void openPreferredJoystick();
   void closeJoystick();
 
@@ -59,6 +63,8 @@ class SdlInputSource : public IInputSource, public ICursorControl {
   int m_virtualKeyDownCount[256] = {};  // pressed scancodes per virtual key
   std::uint32_t m_mouseButtons = 0;     // bit n-1 for SDL button n
   bool m_focused = false;
+  std::uint32_t m_companionId = 0;
+  bool m_companionFocused = false;
   bool m_mouseInside = false;
   TPoint<int> m_cursor;
 

@@ -90,6 +90,7 @@ TEST(ScreenLayoutTest, ClientPointsMapToGamePointsWithSideBars) {
       {"on the left bar", 800, 240, 0, 1440, {60, 540}, -100, 300},
       {"bars above and below", 1280, 0, 60, 1920, {960, 600}, 640, 360},
       {"window shrunk to fit", 1920, 0, 0, 1280, {640, 360}, 960, 540},
+      {"sides cut: the picture overhangs the screen", 800, 0, -180, 1920, {960, 540}, 400, 300},
   };
   for (const Case& c : cases) {
     auto source = std::make_shared<CScriptedInputSource>();

@@ -192,6 +192,19 @@ TEST_F(SdlInputSourceTest, MouseButtonsPointerAndFocus) {
   EXPECT_EQ(answers(vk::RBUTTON), "00000");
   EXPECT_EQ(m_input->getMousePointClient(), TPoint<int>(-1, -1));
   EXPECT_EQ(m_input->getMousePoint().x, -1.0f);
+  // The companion window (the engine's dialog) having the focus counts as the foreground.
+  NativeWindow dialog;
+  ASSERT_FALSE(dialog.create("dialog", 0, 0, 200, 100, {}));
+  m_source->setCompanionWindow(&dialog);
+  SDL_Event focus{};
+  focus.type = SDL_WINDOWEVENT;
+  focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+  focus.window.windowID = dialog.windowId();
+  SDL_PushEvent(&focus);
+  frame();
+  EXPECT_TRUE(m_source->isForeground());
+  EXPECT_TRUE(m_input->isDown(vk::SPACE));
+  m_source->setCompanionWindow(nullptr);
 }
 
 TEST_F(SdlInputSourceTest, WheelEventsReachTheWheelCodesOneNotchEach) {
