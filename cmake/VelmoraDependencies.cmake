@@ -4,6 +4,7 @@ find_package(PkgConfig REQUIRED)
 find_package(ZLIB REQUIRED)
 find_package(OpenSSL REQUIRED COMPONENTS Crypto)
 pkg_check_modules(UCHARDET REQUIRED IMPORTED_TARGET uchardet)
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 
 if(VELMORA_TESTS)
   find_package(GTest REQUIRED)

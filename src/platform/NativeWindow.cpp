@@ -1,0 +1,286 @@
+// SDL2 implementation of the window-system adapter.
+#include "platform/NativeWindow.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+
+#include "platform/SdlKeyMap.h"
+#include "platform/VirtualKeys.h"
+
+namespace velmora::platform {
+
+namespace {
+bool g_videoStarted = false;
+bool g_headless = false;
+
+SDL_Window* asWindow(void* window) { return static_cast<SDL_Window*>(window); }
+
+int virtualButton(Uint8 sdlButton) {
+  switch (sdlButton) {
+    case SDL_BUTTON_LEFT: return vk::LBUTTON;
+    case SDL_BUTTON_RIGHT: return vk::RBUTTON;
+    case SDL_BUTTON_MIDDLE: return vk::MBUTTON;
+    case SDL_BUTTON_X1: return vk::XBUTTON1;
+    case SDL_BUTTON_X2: return vk::XBUTTON2;
+    default: return 0;
+  }
+}
+
+bool translateWindowEvent(const SDL_WindowEvent& window, WindowEvent& out) {
+  switch (window.event) {
+    case SDL_WINDOWEVENT_CLOSE: out.type = WindowEvent::CLOSE; return true;
+    case SDL_WINDOWEVENT_MINIMIZED: out.type = WindowEvent::MINIMIZED; return true;
+    case SDL_WINDOWEVENT_MAXIMIZED: out.type = WindowEvent::MAXIMIZED; return true;
+    case SDL_WINDOWEVENT_RESTORED: out.type = WindowEvent::RESTORED; return true;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      out.type = WindowEvent::RESIZED;
+      out.width = window.data1;
+      out.height = window.data2;
+      return true;
+    case SDL_WINDOWEVENT_MOVED: out.type = WindowEvent::MOVED; return true;
+    case SDL_WINDOWEVENT_EXPOSED: out.type = WindowEvent::EXPOSED; return true;
+    case SDL_WINDOWEVENT_FOCUS_GAINED: out.type = WindowEvent::FOCUS_GAINED; return true;
+    case SDL_WINDOWEVENT_FOCUS_LOST: out.type = WindowEvent::FOCUS_LOST; return true;
+    default: return false;
+  }
+}
+
+bool translate(const SDL_Event& event, WindowEvent& out) {
+  out = WindowEvent();
+  switch (event.type) {
+    case SDL_QUIT: out.type = WindowEvent::QUIT; return true;
+    case SDL_WINDOWEVENT: return translateWindowEvent(event.window, out);
+    case SDL_DISPLAYEVENT: out.type = WindowEvent::DISPLAY_CHANGED; return true;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      out.type = event.type == SDL_KEYDOWN ? WindowEvent::KEY_DOWN : WindowEvent::KEY_UP;
+      out.virtualKey = virtualKeyFromScancode(event.key.keysym.scancode);
+      out.alt = (event.key.keysym.mod & KMOD_ALT) != 0;
+      out.repeat = event.key.repeat != 0;
+      return out.virtualKey != 0;
+    case SDL_MOUSEMOTION:
+      out.type = WindowEvent::MOUSE_MOVE;
+      out.x = event.motion.x;
+      out.y = event.motion.y;
+      return true;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      out.type = event.type == SDL_MOUSEBUTTONDOWN ? WindowEvent::MOUSE_DOWN : WindowEvent::MOUSE_UP;
+      out.virtualKey = virtualButton(event.button.button);
+      out.x = event.button.x;
+      out.y = event.button.y;
+      return out.virtualKey != 0;
+    case SDL_MOUSEWHEEL: {
+      const int delta = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+      if (delta == 0) return false;
+      out.type = WindowEvent::MOUSE_WHEEL;
+      out.wheel = delta;
+      return true;
+    }
+    case SDL_TEXTINPUT:
+      out.type = WindowEvent::TEXT_INPUT;
+      out.text = event.text.text;
+      return true;
+    default:
+      return false;
+  }
+}
+
+int SDLCALL liveResizeWatch(void* userData, SDL_Event* event) {
+  if (event->type == SDL_WINDOWEVENT &&
+      (event->window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event->window.event == SDL_WINDOWEVENT_MOVED)) {
+    auto* callback = static_cast<std::function<void()>*>(userData);
+    if (*callback) (*callback)();
+  }
+  return 0;
+}
+}  // namespace
+
+bool NativeWindow::initializeVideo(bool headless) {
+  if (g_videoStarted) return false;
+  g_headless = headless;
+  if (headless) {
+    // The dummy driver keeps windows and a software renderer in memory and loads no
+    // graphics driver, so nothing outside the process is touched.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+  }
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return true;
+  g_videoStarted = true;
+  return false;
+}
+
+void NativeWindow::shutdownVideo() {
+  if (!g_videoStarted) return;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  g_videoStarted = false;
+}
+
+bool NativeWindow::isHeadless() { return g_headless; }
+
+DisplaySize NativeWindow::desktopSize() {
+  if (!g_videoStarted) return DisplaySize{};
+  // The usable area leaves out panels and docks, which a window must not cover.
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0)
+    return DisplaySize{usable.w, usable.h};
+  SDL_DisplayMode mode{};
+  if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return DisplaySize{};
+  return DisplaySize{mode.w, mode.h};
+}
+
+std::string NativeWindow::lastError() { return SDL_GetError(); }
+
+void NativeWindow::showMessageBox(const std::string& caption, const std::string& text, bool error) {
+  if (g_headless || !g_videoStarted ||
+      SDL_ShowSimpleMessageBox(error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION, caption.c_str(),
+                               text.c_str(), nullptr) != 0) {
+    std::fprintf(stderr, "%s%s%s\n", caption.c_str(), caption.empty() ? "" : ": ", text.c_str());
+  }
+}
+
+NativeWindow::~NativeWindow() { destroy(); }
+
+bool NativeWindow::create(const std::string& titleUtf8, int x, int y, int width, int height, WindowStyle style) {
+  destroy();
+  Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
+  if (style.frameless) flags |= SDL_WINDOW_BORDERLESS;
+  if (style.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  flags |= style.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+  const int px = x == kCentered ? int(SDL_WINDOWPOS_CENTERED) : x;
+  const int py = y == kCentered ? int(SDL_WINDOWPOS_CENTERED) : y;
+  SDL_Window* window = SDL_CreateWindow(titleUtf8.c_str(), px, py, width, height, flags);
+  if (window == nullptr) return true;
+  m_window = window;
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+  if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  m_renderer = renderer;
+  return false;
+}
+
+void NativeWindow::destroy() {
+  if (m_texture != nullptr) SDL_DestroyTexture(static_cast<SDL_Texture*>(m_texture));
+  if (m_renderer != nullptr) SDL_DestroyRenderer(static_cast<SDL_Renderer*>(m_renderer));
+  if (m_window != nullptr) {
+    SDL_DelEventWatch(liveResizeWatch, &m_liveResize);
+    SDL_DestroyWindow(asWindow(m_window));
+  }
+  m_texture = m_renderer = m_window = nullptr;
+  m_textureWidth = m_textureHeight = 0;
+}
+
+bool NativeWindow::pollEvent(WindowEvent& event) {
+  SDL_Event sdlEvent;
+  while (SDL_PollEvent(&sdlEvent) != 0)
+    if (translate(sdlEvent, event)) return true;
+  return false;
+}
+
+void NativeWindow::setLiveResizeCallback(std::function<void()> callback) {
+  SDL_DelEventWatch(liveResizeWatch, &m_liveResize);
+  m_liveResize = std::move(callback);
+  if (m_liveResize) SDL_AddEventWatch(liveResizeWatch, &m_liveResize);
+}
+
+void NativeWindow::setTitle(const std::string& titleUtf8) {
+  if (m_window != nullptr) SDL_SetWindowTitle(asWindow(m_window), titleUtf8.c_str());
+}
+
+void NativeWindow::setClientSize(int width, int height) {
+  if (m_window != nullptr) SDL_SetWindowSize(asWindow(m_window), width, height);
+}
+
+void NativeWindow::setPosition(int x, int y) {
+  if (m_window == nullptr) return;
+  SDL_SetWindowPosition(asWindow(m_window), x == kCentered ? int(SDL_WINDOWPOS_CENTERED) : x,
+                        y == kCentered ? int(SDL_WINDOWPOS_CENTERED) : y);
+}
+
+void NativeWindow::setResizable(bool resizable) {
+  if (m_window != nullptr) SDL_SetWindowResizable(asWindow(m_window), resizable ? SDL_TRUE : SDL_FALSE);
+}
+
+void NativeWindow::setFullScreen(bool fullScreen) {
+  if (m_window != nullptr)
+    SDL_SetWindowFullscreen(asWindow(m_window), fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+void NativeWindow::minimize() {
+  if (m_window != nullptr) SDL_MinimizeWindow(asWindow(m_window));
+}
+
+void NativeWindow::restore() {
+  if (m_window != nullptr) SDL_RestoreWindow(asWindow(m_window));
+}
+
+bool NativeWindow::isMinimized() const {
+  return m_window != nullptr && (SDL_GetWindowFlags(asWindow(m_window)) & SDL_WINDOW_MINIMIZED) != 0;
+}
+
+bool NativeWindow::isMaximized() const {
+  return m_window != nullptr && (SDL_GetWindowFlags(asWindow(m_window)) & SDL_WINDOW_MAXIMIZED) != 0;
+}
+
+int NativeWindow::clientWidth() const {
+  int width = 0;
+  if (m_window != nullptr) SDL_GetWindowSize(asWindow(m_window), &width, nullptr);
+  return width;
+}
+
+int NativeWindow::clientHeight() const {
+  int height = 0;
+  if (m_window != nullptr) SDL_GetWindowSize(asWindow(m_window), nullptr, &height);
+  return height;
+}
+
+int NativeWindow::x() const {
+  int value = 0;
+  if (m_window != nullptr) SDL_GetWindowPosition(asWindow(m_window), &value, nullptr);
+  return value;
+}
+
+int NativeWindow::y() const {
+  int value = 0;
+  if (m_window != nullptr) SDL_GetWindowPosition(asWindow(m_window), nullptr, &value);
+  return value;
+}
+
+void NativeWindow::frameSize(int& width, int& height) const {
+  int top = 0, left = 0, bottom = 0, right = 0;
+  width = height = 0;
+  if (m_window != nullptr && SDL_GetWindowBordersSize(asWindow(m_window), &top, &left, &bottom, &right) == 0) {
+    width = left + right;
+    height = top + bottom;
+  }
+}
+
+bool NativeWindow::present(const std::uint8_t* pixels, int width, int height, int pitch, int destX, int destY,
+                           int destWidth, int destHeight) {
+  auto* renderer = static_cast<SDL_Renderer*>(m_renderer);
+  if (renderer == nullptr || pixels == nullptr || width <= 0 || height <= 0) return true;
+  if (m_texture == nullptr || m_textureWidth != width || m_textureHeight != height) {
+    if (m_texture != nullptr) SDL_DestroyTexture(static_cast<SDL_Texture*>(m_texture));
+    // ARGB8888 is a native-endian word 0xAARRGGBB: bytes B, G, R, A on little-endian.
+    m_texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (m_texture == nullptr) return true;
+    m_textureWidth = width;
+    m_textureHeight = height;
+  }
+  auto* texture = static_cast<SDL_Texture*>(m_texture);
+  if (SDL_UpdateTexture(texture, nullptr, pixels, pitch) != 0) return true;
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  SDL_RenderClear(renderer);
+  const SDL_Rect dest{destX, destY, destWidth, destHeight};
+  SDL_RenderCopy(renderer, texture, nullptr, &dest);
+  SDL_RenderPresent(renderer);
+  return false;
+}
+
+void NativeWindow::warpMouse(int clientX, int clientY) {
+  if (m_window != nullptr) SDL_WarpMouseInWindow(asWindow(m_window), clientX, clientY);
+}
+
+void NativeWindow::showCursor(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
+
+}  // namespace velmora::platform
