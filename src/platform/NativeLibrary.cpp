@@ -75,6 +75,8 @@ std::string callNativeText(const std::string& module, const std::string& method,
   return text;
 }
 
-void unloadNativeLibraries() { registry().unload(); }
+void unloadNativeLibraries() {
+  registry().unload();
+}
 
 }  // namespace velmora::platform

@@ -48,7 +48,9 @@ void CControlTags::returnTag(CScriptBlock&) {
   if (m_host.returnFrom()) m_host.setStatus(CVelmora::STATUS_EXIT);
 }
 
-void CControlTags::exit(CScriptBlock&) { m_host.setStatus(CVelmora::STATUS_EXIT); }
+void CControlTags::exit(CScriptBlock&) {
+  m_host.setStatus(CVelmora::STATUS_EXIT);
+}
 
 void CControlTags::continueAt(const CScriptBlock& block) {
   if (!block.has(CScriptBlock::kIndexParam)) {
@@ -65,7 +67,9 @@ void CControlTags::condition(CScriptBlock& block) {
   if (tagparam::integer(block, "estimate") == 0) continueAt(block);
 }
 
-void CControlTags::gotoIndex(CScriptBlock& block) { continueAt(block); }
+void CControlTags::gotoIndex(CScriptBlock& block) {
+  continueAt(block);
+}
 
 void CControlTags::stop(CScriptBlock&) {
   // The current message layer's "in" tweens start here once message layers exist.
@@ -140,8 +144,8 @@ void CControlTags::macroDel(CScriptBlock& block) {
 }
 
 void CControlTags::callNative(CScriptBlock& block) {
-  const std::string result =
-      platform::callNativeText(block.get("module"), block.get("method"), block.get("param"), m_host.charset());
+  const std::string result = platform::callNativeText(block.get("module"), block.get("method"),
+                                                      block.get("param"), m_host.charset());
   if (!block.get("result").empty()) m_host.variables().setString(block.get("result"), result);
 }
 

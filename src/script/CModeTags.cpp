@@ -39,7 +39,9 @@ void CModeTags::skip(CScriptBlock& block) {
   if (block.has("unread")) m_host.settings().skipUnread = onUnlessZero(block, "unread");
 }
 
-void CModeTags::alreadyRead(CScriptBlock& block) { m_host.settings().readTracking = onUnlessZero(block, "mode"); }
+void CModeTags::alreadyRead(CScriptBlock& block) {
+  m_host.settings().readTracking = onUnlessZero(block, "mode");
+}
 
 void CModeTags::hide(CScriptBlock& block) {
   CScriptSettings& settings = m_host.settings();

@@ -1,6 +1,7 @@
 // The engine log: level filter, indentation, block prefixes and the two destinations.
 #include "script/CScriptLog.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -51,7 +52,9 @@ void CScriptLog::logBlockV(int level, int depth, const std::string& currentFile,
 }
 
 void CScriptLog::write(int depth, const std::string& text) {
-  std::string line(static_cast<std::size_t>(depth < 0 ? 0 : depth) * 2, ' ');
+  // Runaway call depths would bury the message under spaces.
+  const int indent = std::min(std::max(depth, 0), kMaxIndentLevels);
+  std::string line(static_cast<std::size_t>(indent) * 2, ' ');
   line += text;
   if (m_filter) {
     std::string errorText;

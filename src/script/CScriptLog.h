@@ -16,6 +16,7 @@ class CScriptLog {
  public:
   static constexpr std::size_t kMaxLineBytes = 10240;
   static constexpr std::size_t kMaxBufferBytes = 1 << 20;
+  static constexpr int kMaxIndentLevels = 100;
 
   // Offered every line before it is written; returns true to swallow it. May throw
   // nothing; a failing filter reports through its own error text (set in errorText).

@@ -41,10 +41,11 @@ void CSystemTags::debugPrint(CScriptBlock& block) {
 void CSystemTags::debugReload(CScriptBlock& block) {
   m_host.reloadScripts();
   if (block.get("dialog") == "0") return;
-  m_host.systemUi().showMessage("デバッグ",
-                                "読み込み済みのスクリプトを全て破棄し、\n現在のスクリプトを再読み込みしました。\n"
-                                "スクリプトを編集した場合は、\n実行位置がずれることによって、\n"
-                                "異常な動作になることがあります。");
+  m_host.systemUi().showMessage(
+      "デバッグ",
+      "読み込み済みのスクリプトを全て破棄し、\n現在のスクリプトを再読み込みしました。\n"
+      "スクリプトを編集した場合は、\n実行位置がずれることによって、\n"
+      "異常な動作になることがあります。");
 }
 
 void CSystemTags::caption(CScriptBlock& block) {
@@ -75,7 +76,8 @@ void CSystemTags::copyFile(CScriptBlock& block) {
     return;
   }
   std::FILE* target = nullptr;
-  if (block.get("dst").empty() || createFileForWrite(block.get("dst"), &target, m_host.charset()) || !target) {
+  if (block.get("dst").empty() || createFileForWrite(block.get("dst"), &target, m_host.charset()) ||
+      !target) {
     m_host.logBlock(1, block, "書き込み先ファイルが作成できません。");
     return;
   }
@@ -88,6 +90,8 @@ void CSystemTags::copyFile(CScriptBlock& block) {
   std::fclose(target);
 }
 
-void CSystemTags::reset(CScriptBlock&) { m_host.reset(); }
+void CSystemTags::reset(CScriptBlock&) {
+  m_host.reset();
+}
 
 }  // namespace velmora

@@ -17,7 +17,9 @@ namespace velmora {
 
 namespace {
 
-bool isInternalName(const std::string& name) { return !name.empty() && name[0] == CScriptBlock::kInternalPrefix; }
+bool isInternalName(const std::string& name) {
+  return !name.empty() && name[0] == CScriptBlock::kInternalPrefix;
+}
 
 std::shared_ptr<CFileFactory> filesOrDefault(std::shared_ptr<CFileFactory> files) {
   return files ? files : std::make_shared<CVelmoraPackFileFactory>();
@@ -52,14 +54,18 @@ CVelmora::CVelmora(Services services)
       m_variables(std::move(services.variables)),
       m_scripts(m_charset, filesOrDefault(std::move(services.files)), std::move(services.parser)),
       m_log(m_charset) {
-  m_scripts.setReporter([this](int level, const std::string& text) { m_log.log(level, callDepthForLog(), "%s", text.c_str()); });
+  m_scripts.setReporter([this](int level, const std::string& text) {
+    m_log.log(level, callDepthForLog(), "%s", text.c_str());
+  });
   m_macroFiles = {"macro.iet"};
   registerTags();
 }
 
 CVelmora::~CVelmora() = default;
 
-void CVelmora::registerTag(const std::string& name, TagHandler handler) { m_tags[name] = std::move(handler); }
+void CVelmora::registerTag(const std::string& name, TagHandler handler) {
+  m_tags[name] = std::move(handler);
+}
 
 void CVelmora::registerTags() {
   m_controlTags = std::make_unique<CControlTags>(*this);
@@ -94,19 +100,22 @@ void CVelmora::resetState() {
   m_log.setMode(configuration.getInt("ini.DebugMode"));
   m_log.setLevel(configuration.getInt("ini.DebugLevel"));
   for (CScriptBlock& handler : m_handlers) handler = CScriptBlock();
+  m_buttonHandlers.clear();
   m_firedThisFrame = {};
 }
 
 void CVelmora::setSystemDefaults() {
   IScriptVariables& variables = *m_variables;
-  for (const char* name : {"s.bgmvol", "s.sevol", "s.videovol", "s.automodewait"}) variables.setInt(name, 1000);
+  for (const char* name : {"s.bgmvol", "s.sevol", "s.videovol", "s.automodewait"})
+    variables.setInt(name, 1000);
   const CDynamicVariables& configuration = CDynamicVariables::instance();
   variables.setInt("s.engineversion", 2601);
   variables.setInt("s.minimumsupportversion", 1103);
   variables.setInt("s.savedataversion", 1002);
   variables.setString("s.datapath", configuration.getString("GameDataPath"));
   variables.setString("s.savepath", configuration.getString("SaveDataPath"));
-  variables.setString("s.copyright", "Velmora engine. Uses zlib, OpenSSL libcrypto and uchardet under their licences.");
+  variables.setString("s.copyright",
+                      "Velmora engine. Uses zlib, OpenSSL libcrypto and uchardet under their licences.");
   variables.setString("s.builddate", buildDate());
   variables.setString("s.windowsversion", "0.0");
   variables.setInt("s.windowstouch", 0);
@@ -132,7 +141,9 @@ void CVelmora::reset() {
   m_variables->eraseGameVariables();
 }
 
-bool CVelmora::loadScript(std::string& name) { return m_scripts.load(name); }
+bool CVelmora::loadScript(std::string& name) {
+  return m_scripts.load(name);
+}
 
 void CVelmora::reloadScripts() {
   m_scripts.clear();
@@ -150,8 +161,8 @@ void CVelmora::reloadScripts() {
 void CVelmora::substitute(CScriptBlock& block) {
   for (auto& [name, value] : block.parameters()) {
     if (value.empty() || value[0] != '$') continue;
-    const std::size_t rounds = value.find_first_not_of('$') == std::string::npos ? value.size()
-                                                                                  : value.find_first_not_of('$');
+    const std::size_t rounds =
+        value.find_first_not_of('$') == std::string::npos ? value.size() : value.find_first_not_of('$');
     std::string text = value.substr(rounds);
     for (std::size_t round = 0; round < rounds; ++round) text = m_variables->compute(text);
     value = std::move(text);
@@ -219,14 +230,15 @@ bool CVelmora::jumpTo(const std::string& file, const std::string& label) {
   m_caret.resetWait();
   // A jump out of a wait (an event handler) resumes the script.
   const int status = m_caret.status;
-  if (status == STATUS_CLICK_WAIT || status == STATUS_PAGE_STOP || status == STATUS_WAIT) setStatus(STATUS_RUN);
+  if (status == STATUS_CLICK_WAIT || status == STATUS_PAGE_STOP || status == STATUS_WAIT)
+    setStatus(STATUS_RUN);
   return false;
 }
 
 bool CVelmora::callTo(const std::string& file, const std::string& label) {
   if (m_callStack.size() >= kMaxCallDepth) {
-    log(1, "%s(%s): サブルーチンの呼び出しが深すぎます（上限 %d 段）。呼び出しは行われません。",
-        file.empty() ? m_caret.file.c_str() : file.c_str(), label.c_str(), static_cast<int>(kMaxCallDepth));
+    log(1, "サブルーチンの呼び出しが深すぎます（上限 %d 段）。%s のラベル \"%s\" は呼び出されません。",
+        static_cast<int>(kMaxCallDepth), file.empty() ? m_caret.file.c_str() : file.c_str(), label.c_str());
     return true;
   }
   m_callStack.push_back(m_caret);
@@ -328,7 +340,9 @@ bool CVelmora::fireHandler(const CScriptBlock& handler) {
   return false;
 }
 
-void CVelmora::fireSlot(HandlerSlot slot) { fireHandler(m_handlers[slot]); }
+void CVelmora::fireSlot(HandlerSlot slot) {
+  fireHandler(m_handlers[slot]);
+}
 
 void CVelmora::onEvent(int kind, bool force, const CScriptBlock& handler) {
   if (m_avoiding) return;
@@ -337,7 +351,8 @@ void CVelmora::onEvent(int kind, bool force, const CScriptBlock& handler) {
     m_firedThisFrame[kind] = true;
   }
   const int status = m_caret.status;
-  if (status == STATUS_RUN || status == STATUS_CLICK_WAIT || status == STATUS_PAGE_STOP || status == STATUS_WAIT) {
+  if (status == STATUS_RUN || status == STATUS_CLICK_WAIT || status == STATUS_PAGE_STOP ||
+      status == STATUS_WAIT) {
     fireHandler(handler);
   } else {
     m_deferredHandlers.push_back(handler);
@@ -347,7 +362,9 @@ void CVelmora::onEvent(int kind, bool force, const CScriptBlock& handler) {
 // ---------------------------------------------------------------------------
 // Modes
 
-void CVelmora::setStatusVariable(const char* name, int value) { m_variables->setInt(name, value); }
+void CVelmora::setStatusVariable(const char* name, int value) {
+  m_variables->setInt(name, value);
+}
 
 bool CVelmora::skipping() const {
   return (m_settings.skipAllowed && (m_commandSkip || m_controlSkip)) || debugSkipping();

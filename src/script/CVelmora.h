@@ -11,6 +11,7 @@
 #include <cstdarg>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -24,6 +25,7 @@
 #include "script/IScriptHost.h"
 #include "script/IScriptVariables.h"
 #include "script/ISystemUi.h"
+#include "shell/IWindowEngine.h"
 
 namespace velmora {
 
@@ -32,7 +34,7 @@ class CModeTags;
 class CSystemTags;
 class CFileFactory;
 
-class CVelmora : public IScriptHost {
+class CVelmora : public IScriptHost, public IWindowEngine {
  public:
   using TagHandler = std::function<void(CScriptBlock& block, bool replaying)>;
 
@@ -87,8 +89,24 @@ class CVelmora : public IScriptHost {
 
   // Resets the engine and loads "ini.Boot"; true when the boot script cannot be loaded.
   bool boot(bool keepVariables);
+
+  // IWindowEngine: the frame hooks and window-facing operations.
+  bool boot() override { return boot(false); }
   // One frame at now (milliseconds).
-  void update(int now);
+  void update(std::uint32_t now) override;
+  void drawFrame() override {}
+  void modalFrame(std::uint32_t now) override { m_now = static_cast<int>(now); }
+  bool exitRequested() const override { return m_caret.status == STATUS_EXIT; }
+  bool wantsNoPacing() const override { return skipping(); }
+  bool windowButton(int button) override;
+  void switchScreenMode(bool) override {}
+  void windowResized() override {}
+  void requestAutosave() override {}
+  void inputEvent(const platform::WindowEvent&) override {}
+  // No renderer draws yet, so a shrunk window is no reason to refuse.
+  bool usesSoftwareRenderer() const override { return false; }
+  // Per-button window-button handlers (the default one is HANDLER_WINDOW_BUTTON).
+  void setWindowButtonHandler(int button, const CScriptBlock& handler) { m_buttonHandlers[button] = handler; }
 
   void registerTag(const std::string& name, TagHandler handler);
   bool hasTag(const std::string& name) const { return m_tags.count(name) != 0; }
@@ -202,6 +220,7 @@ class CVelmora : public IScriptHost {
   CScriptLog m_log;
   int m_debugSkipTarget = -1;
   std::array<CScriptBlock, HANDLER_SLOT_COUNT> m_handlers;
+  std::map<int, CScriptBlock> m_buttonHandlers;
   std::array<bool, 2> m_firedThisFrame{};
   int m_now = 0;
   std::unique_ptr<CControlTags> m_controlTags;

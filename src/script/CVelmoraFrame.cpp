@@ -1,14 +1,13 @@
 // The per-frame update of the engine and the script loop, one branch per status.
 // A branch returns true when the loop goes on in the same frame, false when the frame
 // ends. Steps whose subsystems are not part of the engine yet are left out.
-#include "script/CVelmora.h"
-
 #include "file/Charset.h"
+#include "script/CVelmora.h"
 
 namespace velmora {
 
-void CVelmora::update(int now) {
-  m_now = now;
+void CVelmora::update(std::uint32_t now) {
+  m_now = static_cast<int>(now);
   if (m_caret.status != STATUS_DIALOG && m_input) m_input->update(now);
   m_firedThisFrame = {};
   if (m_log.mode() == 2) m_log.takeBuffer();  // no debugger link takes the text yet
@@ -139,7 +138,8 @@ bool CVelmora::stepWaiting() {
   }
   const bool deadlinePassed = m_caret.waitDeadline != 0 && m_caret.waitDeadline < m_now;
   // Text tweens, sounds and videos are finished or gone while their subsystems are absent.
-  const bool conditionMet = m_caret.waitTextTween || m_caret.waitSecondTween || m_caret.waitSound || m_caret.waitVideo;
+  const bool conditionMet =
+      m_caret.waitTextTween || m_caret.waitSecondTween || m_caret.waitSound || m_caret.waitVideo;
   if (deadlinePassed || conditionMet) {
     setStatus(STATUS_RUN);
     return true;
@@ -205,6 +205,23 @@ void CVelmora::leaveRightClick() {
 bool CVelmora::stepHidden() {
   if (decided(IRoleInput::ROLE_SHOW)) restoreStatus();
   return false;
+}
+
+bool CVelmora::windowButton(int button) {
+  const auto perButton = m_buttonHandlers.find(button);
+  const CScriptBlock& handler =
+      perButton != m_buttonHandlers.end() ? perButton->second : m_handlers[HANDLER_WINDOW_BUTTON];
+  if (handler.name().empty()) return false;
+  if (m_avoiding) {
+    if (m_settings.avoidWindowButton == 0) return true;
+    if (m_settings.avoidWindowButton == 1) return false;
+    setAvoid(false);
+  }
+  // Hidden message layers come back before the handler runs; the backlog, videos, HTTP
+  // and dialogs end here too once they exist.
+  if (m_caret.status == STATUS_HIDDEN) restoreStatus();
+  m_variables->setInt("s.status.windowbutton", button);
+  return !fireHandler(handler);
 }
 
 void CVelmora::endDebugSkip() {

@@ -5,7 +5,9 @@
 
 namespace velmora::tagparam {
 
-int integer(const CScriptBlock& block, const std::string& name) { return CIni::parseInt(block.get(name)); }
+int integer(const CScriptBlock& block, const std::string& name) {
+  return CIni::parseInt(block.get(name));
+}
 
 std::vector<std::string> commaList(const std::string& text) {
   std::vector<std::string> pieces;

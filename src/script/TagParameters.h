@@ -10,7 +10,9 @@
 namespace velmora::tagparam {
 
 // True when absent or empty; false only for the exact text "0".
-inline bool onUnlessZero(const CScriptBlock& block, const std::string& name) { return block.get(name) != "0"; }
+inline bool onUnlessZero(const CScriptBlock& block, const std::string& name) {
+  return block.get(name) != "0";
+}
 
 // Decimal with optional sign; 0 when absent or not a number.
 int integer(const CScriptBlock& block, const std::string& name);
