@@ -1,6 +1,9 @@
 // Plain file of the file system, read through a buffered stdio stream.
 #include "file/CFile.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "file/Charset.h"
 #include "platform/FileSystem.h"
 
@@ -8,7 +11,9 @@ namespace velmora {
 
 CFile::CFile() : m_charset(defaultCharset()) {}
 
-CFile::~CFile() { closeStream(); }
+CFile::~CFile() {
+  closeStream();
+}
 
 std::shared_ptr<CFile> CFile::clone(bool copyState) const {
   auto copy = std::make_shared<CFile>();
@@ -33,11 +38,16 @@ void CFile::closeStream() {
   m_name.clear();
 }
 
-bool CFile::open(const char* name) { return name == nullptr || openStream(name); }
+bool CFile::open(const char* name) {
+  closeStream();
+  return name == nullptr || openStream(name);
+}
 
 int CFile::read(void* buffer, unsigned count) {
-  if (m_stream == nullptr || count == 0) return 0;
-  return static_cast<int>(std::fread(buffer, 1, count, m_stream));
+  if (m_stream == nullptr || buffer == nullptr || count == 0) return 0;
+  // The count comes back as an int, so one call reads at most INT_MAX bytes.
+  const std::size_t wanted = std::min<std::size_t>(count, INT_MAX);
+  return static_cast<int>(std::fread(buffer, 1, wanted, m_stream));
 }
 
 int CFile::seek(int offset, int origin) {
@@ -55,10 +65,10 @@ int CFile::tell() {
 int CFile::size() {
   if (m_stream == nullptr) return -1;
   const long here = std::ftell(m_stream);
-  std::fseek(m_stream, 0, SEEK_END);
+  if (here < 0 || std::fseek(m_stream, 0, SEEK_END) != 0) return -1;
   const long length = std::ftell(m_stream);
   std::fseek(m_stream, here, SEEK_SET);
-  return static_cast<int>(length);
+  return length < 0 || length > INT_MAX ? -1 : static_cast<int>(length);
 }
 
 int CFile::close() {
@@ -77,6 +87,8 @@ bool CFile::readAll(std::string& out) {
   return true;
 }
 
-std::shared_ptr<CFile> CFileFactory::create() { return std::make_shared<CFile>(); }
+std::shared_ptr<CFile> CFileFactory::create() {
+  return std::make_shared<CFile>();
+}
 
 }  // namespace velmora

@@ -3,6 +3,8 @@
 
 #include <mutex>
 
+#include "file/Charset.h"
+
 namespace velmora {
 
 namespace {
@@ -26,13 +28,13 @@ std::map<std::string, std::string> CVelmoraPackFile::magicPaths() {
   return magicTable();
 }
 
-bool CVelmoraPackFile::resolveMagicPath(const std::string& name, std::string& resolved) {
+bool CVelmoraPackFile::resolveMagicPath(const std::string& name, std::string& resolved, int charset) {
   if (name.empty() || name[0] != ':') {
     resolved = name;
     return true;
   }
   if (name.size() < 2 || name[1] == '/') return false;
-  const std::size_t end = name.find_first_of("\\/", 1);
+  const std::size_t end = findFirstOf(charset, name, "\\/", 1);
   const std::string magicName = name.substr(1, end == std::string::npos ? std::string::npos : end - 1);
   if (magicName.empty()) return false;
   std::lock_guard<std::mutex> lock(g_magicMutex);
@@ -52,17 +54,17 @@ std::shared_ptr<CFile> CVelmoraPackFile::clone(bool copyState) const {
 }
 
 bool CVelmoraPackFile::open(const char* name) {
+  close();
   if (name == nullptr) return true;
   std::string resolved;
-  if (!resolveMagicPath(name, resolved)) {
-    close();
-    return true;
-  }
+  if (!resolveMagicPath(name, resolved, m_charset)) return true;
   for (char& c : resolved)
     if (c == '/') c = '\\';
   return openStream(resolved);
 }
 
-std::shared_ptr<CFile> CVelmoraPackFileFactory::create() { return std::make_shared<CVelmoraPackFile>(); }
+std::shared_ptr<CFile> CVelmoraPackFileFactory::create() {
+  return std::make_shared<CVelmoraPackFile>();
+}
 
 }  // namespace velmora

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "file/CFile.h"
+#include "file/Charset.h"
 
 namespace velmora {
 
@@ -20,7 +21,8 @@ class CVelmoraPackFile : public CFile {
   static std::map<std::string, std::string> magicPaths();
 
   // Applies the magic path rule; false when the name is a magic path that cannot resolve.
-  static bool resolveMagicPath(const std::string& name, std::string& resolved);
+  // The magic name ends at the first '\' or '/' that is not part of a multi-byte character.
+  static bool resolveMagicPath(const std::string& name, std::string& resolved, int charset = CharsetUtf8);
 };
 
 class CVelmoraPackFileFactory : public CFileFactory {

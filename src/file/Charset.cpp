@@ -1,9 +1,8 @@
-// Lead-byte rules of the three charset codes.
+// Lead-byte rules of the three charset codes and the character-stepping text helpers.
 #include "file/Charset.h"
 
 #include <atomic>
-
-#include "platform/Iconv.h"
+#include <utility>
 
 namespace velmora {
 
@@ -17,11 +16,39 @@ std::size_t utf8SequenceLength(unsigned char lead) {
   for (unsigned char mask = 0x80; (lead & mask) != 0 && ones < 8; mask >>= 1) ++ones;
   return ones <= 1 ? 1 : ones;
 }
+
+std::size_t lengthAt(int charset, const std::string& text, std::size_t position) {
+  return characterLength(charset, text.data() + position, text.data() + text.size());
+}
+
+// True when the character of text at position equals one of the characters of set.
+bool characterInSet(int charset, const std::string& text, std::size_t position, std::size_t length,
+                    const std::string& set) {
+  for (std::size_t at = 0; at < set.size();) {
+    const std::size_t setLength = lengthAt(charset, set, at);
+    if (setLength == length && text.compare(position, length, set, at, setLength) == 0) return true;
+    at += setLength;
+  }
+  return false;
+}
+
+std::string mapAsciiLetters(int charset, std::string text, char first, char last, int shift) {
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t length = lengthAt(charset, text, at);
+    if (length == 1 && text[at] >= first && text[at] <= last) text[at] = static_cast<char>(text[at] + shift);
+    at += length;
+  }
+  return text;
+}
 }  // namespace
 
-int defaultCharset() { return g_defaultCharset.load(std::memory_order_relaxed); }
+int defaultCharset() {
+  return g_defaultCharset.load(std::memory_order_relaxed);
+}
 
-void setDefaultCharset(int charset) { g_defaultCharset.store(charset, std::memory_order_relaxed); }
+void setDefaultCharset(int charset) {
+  g_defaultCharset.store(charset, std::memory_order_relaxed);
+}
 
 bool isLeadByte(int charset, unsigned char byte) {
   switch (charset) {
@@ -45,23 +72,50 @@ std::size_t characterLength(int charset, const char* text, const char* end) {
   return length < available ? length : available;
 }
 
-namespace {
-const char* iconvName(int charset) {
-  switch (charset) {
-    case CharsetShiftJis: return "CP932";
-    case CharsetEucJp: return "EUC-JP";
-    default: return "UTF-8";
+std::size_t findBytes(int charset, const std::string& text, const std::string& needle, std::size_t start) {
+  if (start > text.size()) return std::string::npos;
+  for (std::size_t at = start; at + needle.size() <= text.size();) {
+    if (text.compare(at, needle.size(), needle) == 0) return at;
+    at += lengthAt(charset, text, at);
   }
-}
-}  // namespace
-
-std::string convertCharset(const std::string& text, int from, int to) {
-  if (from == to) return text;
-  std::string out;
-  if (platform::iconvConvert(text, iconvName(from), iconvName(to), out)) return text;
-  return out;
+  return std::string::npos;
 }
 
-std::string fromUtf8(const std::string& text, int charset) { return convertCharset(text, CharsetUtf8, charset); }
+std::size_t findFirstOf(int charset, const std::string& text, const std::string& set, std::size_t start) {
+  for (std::size_t at = start; at < text.size();) {
+    const std::size_t length = lengthAt(charset, text, at);
+    if (characterInSet(charset, text, at, length, set)) return at;
+    at += length;
+  }
+  return std::string::npos;
+}
+
+std::size_t findLastOf(int charset, const std::string& text, const std::string& set) {
+  std::size_t found = std::string::npos;
+  for (std::size_t at = findFirstOf(charset, text, set); at != std::string::npos;
+       at = findFirstOf(charset, text, set, at + lengthAt(charset, text, at)))
+    found = at;
+  return found;
+}
+
+std::vector<std::string> splitText(int charset, const std::string& text, const std::string& separators) {
+  std::vector<std::string> fields;
+  std::size_t fieldStart = 0;
+  for (std::size_t at = findFirstOf(charset, text, separators); at != std::string::npos;) {
+    fields.push_back(text.substr(fieldStart, at - fieldStart));
+    fieldStart = at + lengthAt(charset, text, at);
+    at = findFirstOf(charset, text, separators, fieldStart);
+  }
+  fields.push_back(text.substr(fieldStart));
+  return fields;
+}
+
+std::string toUpperAscii(int charset, std::string text) {
+  return mapAsciiLetters(charset, std::move(text), 'a', 'z', 'A' - 'a');
+}
+
+std::string toLowerAscii(int charset, std::string text) {
+  return mapAsciiLetters(charset, std::move(text), 'A', 'Z', 'a' - 'A');
+}
 
 }  // namespace velmora

@@ -3,7 +3,6 @@
 
 #include "file/Charset.h"
 #include "platform/FileSystem.h"
-#include "platform/Process.h"
 
 namespace velmora {
 
@@ -32,10 +31,24 @@ bool createFileForWrite(const std::string& path, std::FILE** out, int charset) {
   return false;
 }
 
-int removeFile(const std::string& path, int charset) { return platform::removeFile(path, charset); }
+int removeFile(const std::string& path, int charset) {
+  return platform::removeFile(path, charset);
+}
 
 int changeDirectory(const std::string& path, int charset) {
-  return platform::changeDirectory(platform::toNativePath(path, charset));
+  return platform::changeDirectory(path, charset);
+}
+
+std::time_t getFileTime(const std::string& path, std::tm* out, int charset) {
+  std::time_t time = 0;
+  std::tm local{};
+  if (platform::fileModificationTime(path, charset, time, local)) return 0;
+  if (out != nullptr) {
+    *out = local;
+    out->tm_yday = 0;
+    out->tm_isdst = 0;
+  }
+  return time;
 }
 
 }  // namespace velmora

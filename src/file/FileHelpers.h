@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <ctime>
 #include <string>
 
 namespace velmora {
@@ -17,5 +18,10 @@ int removeFile(const std::string& path, int charset);
 
 // Sets the process's current directory; returns 0 on success.
 int changeDirectory(const std::string& path, int charset);
+
+// The last-write time of a readable file as seconds since 1970; 0 when it cannot be
+// opened. With out given it also receives the local broken-down time (day of year and
+// daylight flag 0).
+std::time_t getFileTime(const std::string& path, std::tm* out, int charset);
 
 }  // namespace velmora

@@ -1,39 +1,233 @@
-// POSIX file-system adapter.
+// POSIX file-system adapter: name conversion, the case-insensitive fallback lookup with
+// its cache of directory listings, and the open/create/remove calls built on them.
+// A cached listing is trusted only while its directory keeps the same device, inode
+// and modification time, and our own writes drop the listing of the parent directory.
 #include "platform/FileSystem.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/Iconv.h"
 
 namespace velmora::platform {
 
-std::string toNativePath(const std::string& name, int /*charset*/) {
-  std::string path = name;
-  for (char& c : path)
-    if (c == '\\') c = '/';
+namespace {
+
+// Charset codes as the engine numbers them (0 Shift_JIS, 1 EUC-JP, 2 UTF-8).
+constexpr int kShiftJis = 0;
+constexpr int kEucJp = 1;
+// A game tree has far fewer directories; the bound only guards against runaway growth.
+constexpr std::size_t kMaxListings = 4096;
+
+bool isAscii(const std::string& text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+std::string nameToUtf8(const std::string& name, int charset) {
+  const char* encoding = charset == kShiftJis ? "CP932" : charset == kEucJp ? "EUC-JP" : nullptr;
+  if (encoding == nullptr || isAscii(name)) return name;
+  std::string converted;
+  if (iconvConvert(name, encoding, "UTF-8", converted)) return name;
+  return converted;
+}
+
+std::string foldCase(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+bool exists(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0;
+}
+
+std::string joinPath(const std::string& base, const std::string& component) {
+  if (base.empty()) return component;
+  if (base.back() == '/') return base + component;
+  return base + "/" + component;
+}
+
+std::string parentOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+class DirectoryCache {
+ public:
+  // Finds the entry of directory whose name equals component case-insensitively; the
+  // smallest such name wins when several differ only in case.
+  bool find(const std::string& directory, const std::string& component, std::string& actual) {
+    const std::string key = directory.empty() ? "." : directory;
+    struct stat info;
+    if (stat(key.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto listing = m_listings.find(key);
+    if (listing == m_listings.end() || !listing->second.matches(info)) {
+      if (m_listings.size() >= kMaxListings) m_listings.clear();
+      listing = m_listings.insert_or_assign(key, readListing(key, info)).first;
+    }
+    const auto entry = listing->second.byFoldedName.find(foldCase(component));
+    if (entry == listing->second.byFoldedName.end()) return false;
+    actual = entry->second;
+    return true;
+  }
+
+  void forget(const std::string& directory) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_listings.erase(directory);
+  }
+
+  void clear() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_listings.clear();
+  }
+
+ private:
+  struct Listing {
+    dev_t device = 0;
+    ino_t inode = 0;
+    struct timespec modified = {};
+    std::unordered_map<std::string, std::string> byFoldedName;
+
+    bool matches(const struct stat& info) const {
+      return device == info.st_dev && inode == info.st_ino && modified.tv_sec == info.st_mtim.tv_sec &&
+             modified.tv_nsec == info.st_mtim.tv_nsec;
+    }
+  };
+
+  static Listing readListing(const std::string& directory, const struct stat& info) {
+    Listing listing;
+    listing.device = info.st_dev;
+    listing.inode = info.st_ino;
+    listing.modified = info.st_mtim;
+    std::vector<std::string> names;
+    if (DIR* handle = opendir(directory.c_str())) {
+      while (const dirent* entry = readdir(handle)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+      }
+      closedir(handle);
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) listing.byFoldedName.emplace(foldCase(name), name);
+    return listing;
+  }
+
+  std::mutex m_mutex;
+  std::unordered_map<std::string, Listing> m_listings;
+};
+
+DirectoryCache& directoryCache() {
+  static DirectoryCache cache;
+  return cache;
+}
+
+std::string resolveNative(const std::string& native) {
+  if (native.empty() || exists(native)) return native;
+  std::string base;
+  std::size_t position = 0;
+  if (native[0] == '/') {
+    base = "/";
+    position = 1;
+  }
+  while (position <= native.size()) {
+    std::size_t slash = native.find('/', position);
+    if (slash == std::string::npos) slash = native.size();
+    const std::string component = native.substr(position, slash - position);
+    const std::string exact = joinPath(base, component);
+    std::string actual;
+    if (component.empty() || component == "." || component == ".." || exists(exact)) {
+      base = exact;
+    } else if (directoryCache().find(base, component, actual)) {
+      base = joinPath(base, actual);
+    } else {
+      // Nothing matches: the rest is kept as given (a file about to be created).
+      return joinPath(base, native.substr(position));
+    }
+    if (slash == native.size()) break;
+    position = slash + 1;
+  }
+  return base;
+}
+
+}  // namespace
+
+std::string toNativePath(const std::string& name, int charset) {
+  std::string path = nameToUtf8(name, charset);
+  std::replace(path.begin(), path.end(), '\\', '/');
   return path;
 }
 
-std::FILE* openForRead(const std::string& name, int charset) {
-  return std::fopen(toNativePath(name, charset).c_str(), "rb");
+std::string resolvePath(const std::string& name, int charset) {
+  return resolveNative(toNativePath(name, charset));
 }
 
-}  // namespace velmora::platform
-
-#include <sys/stat.h>
-
-#include <cerrno>
-
-namespace velmora::platform {
+std::FILE* openForRead(const std::string& name, int charset) {
+  const std::string path = resolvePath(name, charset);
+  if (path.empty()) return nullptr;
+  std::FILE* stream = std::fopen(path.c_str(), "rb");
+  if (stream == nullptr) return nullptr;
+  // fopen also opens directories; they are not readable files here.
+  struct stat info;
+  if (fstat(fileno(stream), &info) != 0 || !S_ISREG(info.st_mode)) {
+    std::fclose(stream);
+    return nullptr;
+  }
+  return stream;
+}
 
 std::FILE* openForWrite(const std::string& name, int charset) {
-  return std::fopen(toNativePath(name, charset).c_str(), "wb");
+  const std::string path = resolvePath(name, charset);
+  if (path.empty()) return nullptr;
+  std::FILE* stream = std::fopen(path.c_str(), "wb");
+  directoryCache().forget(parentOf(path));
+  return stream;
 }
 
 int makeDirectory(const std::string& name, int charset) {
-  const std::string path = toNativePath(name, charset);
+  const std::string path = resolvePath(name, charset);
   if (path.empty()) return 0;
-  return (mkdir(path.c_str(), 0755) == 0 || errno == EEXIST) ? 0 : -1;
+  const bool made = mkdir(path.c_str(), 0755) == 0;
+  if (made) directoryCache().forget(parentOf(path));
+  return (made || errno == EEXIST) ? 0 : -1;
 }
 
 int removeFile(const std::string& name, int charset) {
-  return std::remove(toNativePath(name, charset).c_str()) == 0 ? 0 : -1;
+  const std::string path = resolvePath(name, charset);
+  if (path.empty() || unlink(path.c_str()) != 0) return -1;
+  directoryCache().forget(parentOf(path));
+  return 0;
+}
+
+int changeDirectory(const std::string& name, int charset) {
+  const std::string path = resolvePath(name, charset);
+  if (path.empty() || chdir(path.c_str()) != 0) return -1;
+  return 0;
+}
+
+bool fileModificationTime(const std::string& name, int charset, std::time_t& time, std::tm& local) {
+  std::FILE* stream = openForRead(name, charset);
+  if (stream == nullptr) return true;
+  struct stat info;
+  const bool failed = fstat(fileno(stream), &info) != 0;
+  std::fclose(stream);
+  if (failed) return true;
+  time = info.st_mtime;
+  return localtime_r(&time, &local) == nullptr;
+}
+
+void clearDirectoryCache() {
+  directoryCache().clear();
 }
 
 }  // namespace velmora::platform

@@ -1,29 +1,47 @@
-// The file-system boundary. Engine names use "\" as separator and the engine
-// charset; here they become POSIX paths ("/", UTF-8 on disk). Games are authored on
-// case-insensitive file systems, so a name that does not exist exactly is looked up
-// case-insensitively, component by component.
+// The file-system boundary. Engine names use "\" as separator and the engine charset;
+// here they become POSIX paths ("/", UTF-8 on disk). Shift_JIS and EUC-JP names are
+// converted to UTF-8 before separators are replaced, so a trail byte 0x5C is never taken
+// for a separator. Games are authored on case-insensitive file systems, so a component
+// that does not exist exactly is matched case-insensitively against its directory's
+// listing; listings are cached process-wide behind a lock (the surface loader thread
+// opens files at the same time as the main thread).
 #pragma once
 
 #include <cstdio>
+#include <ctime>
 #include <string>
 
 namespace velmora::platform {
 
-// The on-disk path for an engine name (separators and charset converted, no lookup).
+// The on-disk spelling of an engine name: charset and separators converted, no lookup.
 std::string toNativePath(const std::string& name, int charset);
 
-// Opens an existing file for binary reading, falling back to a case-insensitive match.
+// toNativePath, then every component that does not exist exactly is replaced by the
+// entry of its directory that matches it case-insensitively (ASCII letters). Components
+// from the first one that matches nothing on are kept as given.
+std::string resolvePath(const std::string& name, int charset);
+
+// Opens an existing regular file for binary reading; nullptr on failure.
 std::FILE* openForRead(const std::string& name, int charset);
-
-}  // namespace velmora::platform
-
-namespace velmora::platform {
 
 // Creates or truncates a file for binary writing; nullptr on failure.
 std::FILE* openForWrite(const std::string& name, int charset);
+
 // Creates one directory; an existing one is no error. Returns 0 on success.
 int makeDirectory(const std::string& name, int charset);
-// Returns 0 on success.
+
+// Deletes a file. Returns 0 on success.
 int removeFile(const std::string& name, int charset);
+
+// Sets the process's current directory. Returns 0 on success.
+int changeDirectory(const std::string& name, int charset);
+
+// The last-write time of a regular file that can be opened for reading, in local time;
+// returns true on failure.
+bool fileModificationTime(const std::string& name, int charset, std::time_t& time, std::tm& local);
+
+// Forgets every cached directory listing (the listings also refresh by themselves when
+// a directory's modification time changes).
+void clearDirectoryCache();
 
 }  // namespace velmora::platform
