@@ -188,6 +188,7 @@ void CVelmora::traceTag(const CScriptBlock& original, const CScriptBlock& substi
 
 void CVelmora::executeTag(CScriptBlock& block, bool replaying) {
   if (block.name().empty()) return;
+  ++m_executedBlocks;
   const bool trace = !replaying && m_log.enabled(3) && !isInternalName(block.name());
   if (trace) {
     const CScriptBlock original = block;

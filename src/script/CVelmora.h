@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <cstdarg>
 #include <deque>
 #include <functional>
@@ -134,6 +135,8 @@ class CVelmora : public IScriptHost, public IWindowEngine {
   bool avoiding() const { return m_avoiding; }
   void setAvoid(bool on);
 
+  // Blocks executed since construction (diagnostics and benchmarks).
+  std::uint64_t executedBlocks() const { return m_executedBlocks; }
   std::size_t callDepth() const { return m_callStack.size(); }
   const std::deque<CCaret>& callStack() const { return m_callStack; }
   bool rightClickActive() const { return m_rclickActive; }
@@ -223,6 +226,7 @@ class CVelmora : public IScriptHost, public IWindowEngine {
   std::map<int, CScriptBlock> m_buttonHandlers;
   std::array<bool, 2> m_firedThisFrame{};
   int m_now = 0;
+  std::uint64_t m_executedBlocks = 0;
   std::unique_ptr<CControlTags> m_controlTags;
   std::unique_ptr<CModeTags> m_modeTags;
   std::unique_ptr<CSystemTags> m_systemTags;
