@@ -59,6 +59,7 @@ CVelmora::CVelmora(Services services)
   });
   m_macroFiles = {"macro.iet"};
   registerTags();
+  if (services.installTags) services.installTags(*this);
 }
 
 CVelmora::~CVelmora() = default;

@@ -46,6 +46,8 @@ class CVelmora : public IScriptHost, public IWindowEngine {
     std::shared_ptr<CFileFactory> files;          // default: the pack-file factory
     std::unique_ptr<IRoleInput> input;            // default: no input at all
     std::unique_ptr<ISystemUi> systemUi;          // default: headless
+    // Registers the tags of other units once the engine is built (e.g. "var").
+    std::function<void(CVelmora& engine)> installTags;
   };
 
   enum Status {
