@@ -8,8 +8,8 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
 #include <cstdarg>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>

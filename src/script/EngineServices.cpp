@@ -4,6 +4,8 @@
 
 namespace velmora {
 
-CVelmora::Services makeEngineServices() { return CVelmora::Services(); }
+CVelmora::Services makeEngineServices() {
+  return CVelmora::Services();
+}
 
 }  // namespace velmora
