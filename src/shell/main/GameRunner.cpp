@@ -63,9 +63,13 @@ RunOptions RunOptions::fromArguments(const std::map<std::string, std::string>& a
 }
 
 std::string formatVariableDump(const std::map<std::string, std::string>& variables, int charset) {
+  // Converted before escaping: a Shift_JIS trail byte may be a backslash.
   std::string out;
-  for (const auto& [name, value] : variables) out += escapeValue(name) + "=" + escapeValue(value) + "\n";
-  return convertCharset(out, charset, CharsetUtf8);
+  for (const auto& [name, value] : variables) {
+    out += escapeValue(convertCharset(name, charset, CharsetUtf8)) + "=" +
+           escapeValue(convertCharset(value, charset, CharsetUtf8)) + "\n";
+  }
+  return out;
 }
 
 int runGame(const RunOptions& options, const std::function<void()>& reportWindowFailure,
