@@ -30,11 +30,17 @@ bool isAscii(const std::string& text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
+// A name with bytes that do not convert gives "": dropping them would name another file.
 std::string nameToUtf8(const std::string& name, int charset) {
   const char* encoding = charset == kShiftJis ? "CP932" : charset == kEucJp ? "EUC-JP" : nullptr;
   if (encoding == nullptr || isAscii(name)) return name;
+  bool lossy = false;
   std::string converted;
-  if (iconvConvert(name, encoding, "UTF-8", converted)) return name;
+  const auto markLossy = [&lossy](const char*, std::size_t) -> std::size_t {
+    lossy = true;
+    return 1;
+  };
+  if (iconvConvert(name, encoding, "UTF-8", converted, markLossy) || lossy) return "";
   return converted;
 }
 
@@ -132,14 +138,22 @@ DirectoryCache& directoryCache() {
   return cache;
 }
 
+// The deepest existing ancestor of path, and where the components after it start.
+std::size_t existingAncestor(const std::string& path, std::string& ancestor) {
+  for (std::size_t slash = path.rfind('/'); slash != std::string::npos;
+       slash = slash == 0 ? std::string::npos : path.rfind('/', slash - 1)) {
+    ancestor = slash == 0 ? "/" : path.substr(0, slash);
+    if (exists(ancestor)) return slash + 1;
+  }
+  ancestor.clear();
+  return 0;
+}
+
 std::string resolveNative(const std::string& native) {
   if (native.empty() || exists(native)) return native;
+  // Only the components below the deepest existing ancestor need the listings.
   std::string base;
-  std::size_t position = 0;
-  if (native[0] == '/') {
-    base = "/";
-    position = 1;
-  }
+  std::size_t position = existingAncestor(native, base);
   while (position <= native.size()) {
     std::size_t slash = native.find('/', position);
     if (slash == std::string::npos) slash = native.size();
@@ -169,6 +183,8 @@ std::string toNativePath(const std::string& name, int charset) {
 }
 
 std::string resolvePath(const std::string& name, int charset) {
+  // An embedded NUL would silently cut the name short at the system call.
+  if (name.find('\0') != std::string::npos) return "";
   return resolveNative(toNativePath(name, charset));
 }
 

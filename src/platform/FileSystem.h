@@ -13,12 +13,14 @@
 
 namespace velmora::platform {
 
-// The on-disk spelling of an engine name: charset and separators converted, no lookup.
+// The on-disk spelling of an engine name: charset and separators converted, no lookup;
+// "" when its bytes are not valid in the charset (a lossy name would name another file).
 std::string toNativePath(const std::string& name, int charset);
 
 // toNativePath, then every component that does not exist exactly is replaced by the
 // entry of its directory that matches it case-insensitively (ASCII letters). Components
-// from the first one that matches nothing on are kept as given.
+// from the first one that matches nothing on are kept as given. "" for a name that
+// does not convert or holds a NUL byte, so every call below fails for it.
 std::string resolvePath(const std::string& name, int charset);
 
 // Opens an existing regular file for binary reading; nullptr on failure.

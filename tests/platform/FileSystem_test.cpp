@@ -78,6 +78,27 @@ TEST_F(FileSystemTest, ShiftJisNamesWithTrailByte5CAreFoundAsUtf8) {
   EXPECT_EQ(openForRead(engineName(sjis), kUtf8), nullptr);
 }
 
+TEST_F(FileSystemTest, NamesThatWouldChangeMeaningAreRefused) {
+  writeFile("ab.dat", "ab");
+  // 0xA0 is no Shift_JIS byte; dropping it would give "ab.dat".
+  EXPECT_EQ(openForRead(engineName("a\xA0"
+                                   "b.dat"),
+                        kShiftJis),
+            nullptr);
+  EXPECT_EQ(openForWrite(engineName("a\xA0"
+                                    "b.dat"),
+                         kShiftJis),
+            nullptr);
+  EXPECT_EQ(toNativePath("a\xA0"
+                         "b.dat",
+                         kShiftJis),
+            "");
+  // A NUL byte would cut the name short.
+  EXPECT_EQ(openForRead(engineName(std::string("ab.dat\0.png", 11)), kUtf8), nullptr);
+  EXPECT_EQ(removeFile(engineName(std::string("ab.dat\0x", 8)), kUtf8), -1);
+  EXPECT_TRUE(std::filesystem::exists(m_root / "ab.dat"));
+}
+
 TEST_F(FileSystemTest, WritesGoThroughTheSameLookup) {
   fs::create_directories(m_root / "SAVE");
   std::FILE* stream = openForWrite(engineName("save\\Slot1.dat"), kUtf8);

@@ -1,0 +1,138 @@
+// CScriptParser: the generic tokenizer of scenario text. One pass over the text finds
+// immediate characters, bracket tags, line commands, blank lines and text, and hands
+// each to a hook that a derived parser fills in. Multi-byte characters of the parser's
+// charset are always consumed whole, so a trail byte is never taken for syntax, and no
+// reader ever looks past the end of the text.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "script/CScriptBlock.h"
+
+namespace velmora {
+
+class CScriptParser {
+ public:
+  using Parameters = CScriptBlock::Parameters;
+  using Arguments = std::vector<std::string>;
+  using ByteSet = std::array<bool, 256>;
+  // The byte classes of one token reader: where it stops, and which bytes leave its
+  // fast run (stops, escapes, newlines, lead bytes and, when skipping, blanks and comments).
+  struct TokenTable {
+    ByteSet stop{}, special{};
+  };
+
+  // Copies the engine-wide charset.
+  CScriptParser();
+  virtual ~CScriptParser() = default;
+  CScriptParser(const CScriptParser&) = delete;
+  CScriptParser& operator=(const CScriptParser&) = delete;
+
+  // Copies the text and rewinds to its start (line 1, at line start). Like a C
+  // string, the text ends at its first zero byte.
+  // Takes the text over (callers that keep no copy move it in).
+  virtual void setText(std::string text);
+  void setText(const char* text, std::size_t length) { setText(std::string(text, length)); }
+  virtual void setCharset(int charset);
+  int charset() const { return m_charset; }
+  // Runs over the whole text; problems go to the derived parser's hooks, never out.
+  virtual void parse();
+
+  // Parses text at the current position as if it stood there, keeping the current
+  // line number. Ignored while an inserted text is being parsed (no nesting).
+  void parseInserted(const std::string& text);
+
+  void setImmediateCharacters(const std::string& characters);
+  void setLineStartCharacters(const std::string& characters);
+  void addLineStartCharacter(char character);
+  void addTagCharacters(char open, char close);
+  void addLineComment(const std::string& marker);
+  void addBlockComment(const std::string& open, const std::string& close);
+  void setLetterLineTags(bool on) { m_letterLineTags = on; }
+  bool letterLineTags() const { return m_letterLineTags; }
+
+  int line() const { return m_line; }
+
+ protected:
+  // Hooks. line is the line on which the construct began.
+  virtual void onImmediate(char character, int line) = 0;
+  // startCharacter is 0 for a line command that begins with a letter.
+  virtual void onLineCommand(char startCharacter, std::string name, Arguments arguments, int line) = 0;
+  virtual void onTag(std::string name, Parameters parameters, int line) = 0;
+  virtual void onLineHead() {}
+  // leadingSpaces: how many unescaped spaces open the text (to be removed).
+  virtual void onText(std::string text, std::size_t leadingSpaces, int line) = 0;
+  virtual void onTextLineEnd(const std::string& lastCharacter) { (void)lastCharacter; }
+  virtual void onBlankLine() {}
+
+  // Readers, each called with the position on the first byte of its construct.
+  virtual void readLineCommand(char startCharacter);
+  virtual void readTag(unsigned char open);
+  virtual void readText();
+
+  // Skips tabs, CRs, comments, and spaces and newlines when asked; true when anything
+  // was skipped.
+  bool skipBlanks(bool spaces, bool newlines);
+  // Collects bytes up to one of the stop bytes (not consumed) or the end. A backslash
+  // is dropped and the next character taken literally. With skipComments, tabs, CRs
+  // and comments are skipped too and end the token.
+  void readToken(const TokenTable& table, std::string& out);
+  // Builds a token table from the current charset and comment markers.
+  TokenTable tokenTable(const std::string& stops, bool skipComments) const;
+  // Length of the character at p, never past the end.
+  std::size_t characterAt(const char* p) const {
+    const std::size_t length = m_characterLength[static_cast<unsigned char>(*p)];
+    const auto left = static_cast<std::size_t>(m_end - p);
+    return length < left ? length : left;
+  }
+  void consumeNewline() {
+    ++m_position;
+    ++m_line;
+    ++m_atLineStart;
+  }
+
+  std::string m_text;
+  const char* m_position = nullptr;
+  const char* m_end = nullptr;
+  int m_line = 1;
+  // Not 0 while at the start of a line: raised by each consumed newline, cleared by
+  // any other consumed character (skipped tabs and comments leave it alone).
+  int m_atLineStart = 1;
+  char m_escape = '\\';
+
+ private:
+  struct TagStops {
+    TokenTable name, parameter, value;
+  };
+  struct BlockComment {
+    std::string open, close;
+  };
+
+  void run();
+  void rebuildTables();
+  bool skipComment();
+
+  int m_charset;
+  bool m_letterLineTags = true;
+  bool m_inserting = false;
+  std::string m_immediateCharacters;
+  std::string m_lineStartCharacters;
+  std::vector<std::pair<char, char>> m_tagCharacters;
+  std::vector<std::string> m_lineComments;
+  std::vector<BlockComment> m_blockComments;
+
+  // Lookup tables rebuilt whenever the character sets or the charset change.
+  std::array<unsigned char, 256> m_characterLength{};
+  ByteSet m_isImmediate{}, m_isLineStart{}, m_isCommentStart{}, m_isBlankOrComment{};
+  // Bytes that interrupt a fast run of text.
+  ByteSet m_textSpecial{};
+  std::array<int, 256> m_tagIndex{};  // index into m_tagStops + 1; 0 for no tag opener
+  std::vector<TagStops> m_tagStops;
+  TokenTable m_lineNameTable, m_argumentTable, m_quoteTable;
+  std::vector<char> m_tagClose;
+};
+
+}  // namespace velmora

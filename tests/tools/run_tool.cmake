@@ -1,0 +1,12 @@
+# Runs velmora-tool with ARGS (a list) and checks its exit code against EXPECTED_RC
+# and, when EXPECTED_OUTPUT names a file, its standard output against that file.
+execute_process(COMMAND ${TOOL} ${ARGS} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc STREQUAL EXPECTED_RC)
+  message(FATAL_ERROR "exit code ${rc}, expected ${EXPECTED_RC}\nstdout:\n${out}\nstderr:\n${err}")
+endif()
+if(EXPECTED_OUTPUT)
+  file(READ ${EXPECTED_OUTPUT} expected)
+  if(NOT out STREQUAL expected)
+    message(FATAL_ERROR "output differs\n--- got:\n${out}\n--- expected:\n${expected}")
+  endif()
+endif()

@@ -1,0 +1,102 @@
+// velmora-tool lint GAME_DIR: parses every scenario file (*.iet, in any sub-folder) of
+// a game folder with the game's "tag.ini" and charset, and prints each parser error as
+// FILE(LINE): message in UTF-8. Exit code 1 when there is any error, 2 for bad usage.
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "ToolCommand.h"
+#include "file/Charset.h"
+#include "script/CVelmoraParser.h"
+#include "shell/CIni.h"
+
+namespace velmora::tool {
+
+namespace {
+namespace fs = std::filesystem;
+
+bool readFile(const fs::path& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+std::string upperCase(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The game's charset: CHARSET of [WINDOWS] in "system.ini", UTF-8 or else Shift_JIS.
+int gameCharset() {
+  std::string text;
+  if (!readFile("system.ini", text)) return CharsetShiftJis;
+  CIni ini;
+  ini.parse(text);
+  return upperCase(ini.get("WINDOWS", "CHARSET")) == "UTF-8" ? CharsetUtf8 : CharsetShiftJis;
+}
+
+std::vector<fs::path> scenarioFiles() {
+  std::vector<fs::path> files;
+  std::error_code error;
+  const auto options = fs::directory_options::skip_permission_denied;
+  for (fs::recursive_directory_iterator it(".", options, error), end; !error && it != end;
+       it.increment(error)) {
+    if (!it->is_regular_file(error)) continue;
+    if (upperCase(it->path().extension().string()) == ".IET")
+      files.push_back(it->path().lexically_relative("."));
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// Prints the file's errors; returns how many there were.
+std::size_t lintFile(const fs::path& path, int charset) {
+  std::string text;
+  if (!readFile(path, text)) {
+    std::printf("%s: cannot be read\n", path.generic_string().c_str());
+    return 1;
+  }
+  CVelmoraParser parser;
+  parser.setText(text);
+  parser.parse();
+  for (const auto& error : parser.errors())
+    std::printf("%s%s\n", path.generic_string().c_str(), convertCharset(error, charset, CharsetUtf8).c_str());
+  return parser.errors().size();
+}
+
+int runLint(const std::vector<std::string>& args) {
+  if (args.size() != 1) {
+    std::fprintf(stderr, "usage: velmora-tool lint GAME_DIR\n");
+    return 2;
+  }
+  std::error_code error;
+  if (!fs::is_directory(args[0], error)) {
+    std::fprintf(stderr, "velmora-tool lint: '%s' is not a folder\n", args[0].c_str());
+    return 2;
+  }
+  // "tag.ini" and the scenario names are relative to the game folder.
+  fs::current_path(args[0], error);
+  if (error) {
+    std::fprintf(stderr, "velmora-tool lint: cannot enter '%s': %s\n", args[0].c_str(),
+                 error.message().c_str());
+    return 2;
+  }
+  const int charset = gameCharset();
+  setDefaultCharset(charset);
+  std::size_t errors = 0;
+  for (const auto& path : scenarioFiles()) errors += lintFile(path, charset);
+  return errors == 0 ? 0 : 1;
+}
+}  // namespace
+
+VELMORA_TOOL_COMMAND("lint", runLint, "lint GAME_DIR",
+                     "parses every scenario (*.iet) of a game folder and prints the parser's errors");
+
+}  // namespace velmora::tool
