@@ -27,10 +27,6 @@ void BM_ScriptLoop(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     CVelmora::Services services = makeEngineServices();
-    if (!services.variables || !services.parser) {
-      state.SkipWithError("this build has no variable store or parser");
-      break;
-    }
     CScriptStore::ParsedScript script;
     services.parser(kLoopScript, CharsetUtf8, script);
     CVelmora engine(std::move(services));

@@ -85,10 +85,6 @@ int runGame(const RunOptions& options, const std::function<void()>& reportWindow
   auto window = std::make_unique<CMainWindow>(
       [&engine, &options](CMainWindow& owner) -> std::unique_ptr<IWindowEngine> {
         CVelmora::Services services = makeEngineServices();
-        if (!services.variables) {
-          std::fputs("velmora: this build has no variable store\n", stderr);
-          return nullptr;
-        }
         if (options.headless) {
           services.input =
               std::make_unique<CHeadlessInput>(options.autoclick, [&owner] { return owner.framesRun(); });
