@@ -41,7 +41,8 @@ void BM_ScriptLoop(benchmark::State& state) {
     if (engine.variables().getInt("i") != state.range(0)) state.SkipWithError("the loop did not finish");
     state.ResumeTiming();
   }
-  state.counters["blocks_per_second"] = benchmark::Counter(static_cast<double>(blocks), benchmark::Counter::kIsRate);
+  state.counters["blocks_per_second"] =
+      benchmark::Counter(static_cast<double>(blocks), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ScriptLoop)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -102,7 +102,7 @@ class CVelmora : public IScriptHost, public IWindowEngine {
   bool exitRequested() const override { return m_caret.status == STATUS_EXIT; }
   bool wantsNoPacing() const override { return skipping(); }
   bool windowButton(int button) override;
-  void switchScreenMode(bool) override {}
+  void switchScreenMode(bool byMaximize) override;
   void windowResized() override {}
   void requestAutosave() override {}
   void inputEvent(const platform::WindowEvent&) override {}

@@ -224,6 +224,13 @@ bool CVelmora::windowButton(int button) {
   return !fireHandler(handler);
 }
 
+void CVelmora::switchScreenMode(bool byMaximize) {
+  // A maximised window may stay maximised when the game allows it.
+  if (byMaximize && m_variables->getInt("s.enablemaximizedwindow") != 0) return;
+  m_systemUi->switchScreenMode();
+  windowResized();
+}
+
 void CVelmora::endDebugSkip() {
   // The debugger's capture and the onDebugSkipOut handler join with the Lua bridge.
   m_debugSkipTarget = -1;

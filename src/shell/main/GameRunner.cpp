@@ -45,6 +45,30 @@ bool writeFile(const std::string& path, const std::string& text) {
   return std::fclose(file) != 0 || failed;
 }
 
+// The window-system services of the system tags, through the main window.
+class CMainWindowUi : public ISystemUi {
+ public:
+  explicit CMainWindowUi(CMainWindow& window) : m_window(window) {}
+  void setCaption(const std::string& utf8Title) override { m_window.native().setTitle(utf8Title); }
+  void showMessage(const std::string& utf8Caption, const std::string& utf8Text) override {
+    platform::NativeWindow::showMessageBox(utf8Caption, utf8Text, false);
+  }
+  // Window-button handling and the renderer's screen layout join switchScreenMode
+  // once the stage exists; the window's own toggle is what Alt+Enter does meanwhile.
+  void switchScreenMode() override { m_window.toggleFullScreen(); }
+  void toggleMinimized() override {
+    platform::NativeWindow& native = m_window.native();
+    if (native.isMinimized()) {
+      native.restore();
+    } else {
+      native.minimize();
+    }
+  }
+
+ private:
+  CMainWindow& m_window;
+};
+
 }  // namespace
 
 RunOptions RunOptions::fromArguments(const std::map<std::string, std::string>& arguments,
@@ -85,6 +109,7 @@ int runGame(const RunOptions& options, const std::function<void()>& reportWindow
   auto window = std::make_unique<CMainWindow>(
       [&engine, &options](CMainWindow& owner) -> std::unique_ptr<IWindowEngine> {
         CVelmora::Services services = makeEngineServices();
+        services.systemUi = std::make_unique<CMainWindowUi>(owner);
         if (options.headless) {
           services.input =
               std::make_unique<CHeadlessInput>(options.autoclick, [&owner] { return owner.framesRun(); });
