@@ -86,6 +86,7 @@ void CVelmora::resetState() {
   m_controlSkip = false;
   m_avoiding = false;
   m_settings = CScriptSettings();
+  if (m_input) m_input->resetRoles();
   m_deferred.clear();
   m_macroFiles = {"macro.iet"};
   // The local frames belong to the calls being discarded.

@@ -35,6 +35,8 @@ class IRoleInput {
   virtual bool roleDown(int role) const = 0;
   // True in the frame the virtual key went down.
   virtual bool keyDecided(int virtualKey) const = 0;
+  // Back to the default key roles (boot).
+  virtual void resetRoles() {}
 };
 
 }  // namespace velmora

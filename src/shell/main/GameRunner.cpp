@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "CHeadlessInput.h"
 #include "file/Charset.h"
+#include "input/CScriptedInputSource.h"
+#include "platform/NativeLibrary.h"
 #include "platform/NativeWindow.h"
+#include "script/CEngineInput.h"
 #include "script/CVelmora.h"
 #include "script/EngineServices.h"
 #include "shell/CIni.h"
@@ -110,10 +112,18 @@ int runGame(const RunOptions& options, const std::function<void()>& reportWindow
       [&engine, &options](CMainWindow& owner) -> std::unique_ptr<IWindowEngine> {
         CVelmora::Services services = makeEngineServices();
         services.systemUi = std::make_unique<CMainWindowUi>(owner);
-        if (options.headless) {
-          services.input =
-              std::make_unique<CHeadlessInput>(options.autoclick, [&owner] { return owner.framesRun(); });
+        // Until the window delivers device input, the input comes from a scripted source;
+        // headless runs press the left button in frames N, 2N, ... (-autoclick N).
+        auto source = std::make_shared<CScriptedInputSource>();
+        auto input = std::make_unique<CEngineInput>(source);
+        const int period = options.autoclick;
+        if (period > 0) {
+          input->setFrameHook([source, &owner, period] {
+            const int frame = owner.framesRun();
+            if (frame > 0 && frame % period == 0) source->clickKey(1);
+          });
         }
+        services.input = std::move(input);
         auto created = std::make_unique<CVelmora>(std::move(services));
         engine = created.get();
         return created;
@@ -141,6 +151,7 @@ int runGame(const RunOptions& options, const std::function<void()>& reportWindow
                  options.screenshotPath.c_str());
   }
   window.reset();
+  platform::unloadNativeLibraries();
   platform::NativeWindow::shutdownVideo();
   return status;
 }

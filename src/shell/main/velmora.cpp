@@ -1,19 +1,23 @@
-// Process entry of the engine: the start-up settings, then the game run.
-#include <cstdio>
+// Process entry of the engine: the start-up sequence, then the game run in the main
+// window (hidden and on a fixed clock with -headless).
 #include <filesystem>
 #include <string>
-#include <vector>
 
 #include "GameRunner.h"
-#include "StartupStandIn.h"
+#include "shell/CApplication.h"
+#include "shell/CDynamicVariables.h"
 
 int main(int argc, char** argv) {
+  // Output files named on the command line are relative to where the program started.
   const std::string startDirectory = std::filesystem::current_path().string();
-  std::vector<std::string> words(argv + (argc > 0 ? 1 : 0), argv + argc);
-  velmora::StartupStandIn startup(words);
-  if (startup.run()) return 1;
-  const velmora::RunOptions options = velmora::RunOptions::fromArguments(startup.arguments(), startDirectory);
-  return velmora::runGame(
-      options, [] { std::fputs("velmora: the window could not be created\n", stderr); },
-      [&startup] { startup.reportBootFailure(); });
+  velmora::CApplication application(velmora::CApplication::SystemInputs::fromProcess(argc, argv));
+  if (application.startup() == velmora::CApplication::Outcome::Exit) return 0;
+  const velmora::RunOptions options = velmora::RunOptions::fromArguments(
+      velmora::CDynamicVariables::instance().getMap("ApplicationArguments"), startDirectory);
+  const int status = velmora::runGame(
+      options, [&application] { application.reportWindowFailure(); },
+      [&application] { application.reportBootFailure(); });
+  application.shutdown();
+  // A headless run tells its caller whether the game could start.
+  return options.headless ? status : 0;
 }
