@@ -199,13 +199,31 @@ void CVelmora::executeTag(CScriptBlock& block, bool replaying) {
   } else {
     substitute(block);
   }
-  // The Lua tag filter would be offered the block here (lines 0 and up).
+  if (block.line() >= 0 && filterTag(block)) return;
   const auto handler = m_tags.find(block.name());
   if (handler != m_tags.end()) {
     handler->second(block, replaying);
     return;
   }
   if (!callMacro(block)) logBlock(1, block, "未知のタグ、または未定義のマクロです。");
+}
+
+bool CVelmora::filterTag(CScriptBlock& block) {
+  if (!m_filters.tag) return false;
+  std::string error;
+  const bool consumed = m_filters.tag(block, error);
+  if (error.empty()) return consumed;
+  log(1, "[Lua] TagFilter %s: %s", block.name().c_str(), error.c_str());
+  return false;
+}
+
+int CVelmora::filterEvent(const CScriptBlock& handler) {
+  if (!m_filters.event) return 0;
+  std::string error;
+  const int result = m_filters.event(handler, error);
+  if (error.empty()) return result;
+  log(1, "[Lua] EventFilter %s: %s", handler.name().c_str(), error.c_str());
+  return 0;
 }
 
 bool CVelmora::callMacro(CScriptBlock& block) {
@@ -324,7 +342,14 @@ void CVelmora::restoreStatus() {
 
 bool CVelmora::fireHandler(const CScriptBlock& handler) {
   if (handler.name().empty()) return true;
-  // The Lua event filter would be offered the block here.
+  switch (filterEvent(handler)) {
+    case 1:
+      return false;
+    case 2:
+      return true;
+    default:
+      break;
+  }
   const bool hasPlace = handler.has("file") || handler.has("label");
   if (hasPlace) {
     const bool call = handler.has("call") && handler.get("call") != "0";

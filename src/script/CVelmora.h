@@ -82,6 +82,15 @@ class CVelmora : public IScriptHost, public IWindowEngine {
     HANDLER_SLOT_COUNT
   };
 
+  // The script filters (the Lua bridge installs them). A filter that fails reports
+  // through error; the engine logs it and goes on as if there were no filter.
+  struct Filters {
+    // True when the filter consumed the block (it is then not run).
+    std::function<bool(CScriptBlock& block, std::string& error)> tag;
+    // 0 not handled, 1 handled (nothing more runs), 2 refused.
+    std::function<int(const CScriptBlock& handler, std::string& error)> event;
+  };
+
   // Calls deeper than this fail with a log line instead of growing without bound.
   static constexpr std::size_t kMaxCallDepth = 10000;
 
@@ -112,6 +121,7 @@ class CVelmora : public IScriptHost, public IWindowEngine {
   void setWindowButtonHandler(int button, const CScriptBlock& handler) { m_buttonHandlers[button] = handler; }
 
   void registerTag(const std::string& name, TagHandler handler);
+  void setFilters(Filters filters) { m_filters = std::move(filters); }
   bool hasTag(const std::string& name) const { return m_tags.count(name) != 0; }
   // Loads a script into the cache; name may gain ".iet". True on failure.
   bool loadScript(std::string& name);
@@ -180,6 +190,8 @@ class CVelmora : public IScriptHost, public IWindowEngine {
   void resetState();
   void setSystemDefaults();
   bool callMacro(CScriptBlock& block);
+  bool filterTag(CScriptBlock& block);
+  int filterEvent(const CScriptBlock& handler);
   void traceTag(const CScriptBlock& original, const CScriptBlock& substituted);
   int callDepthForLog() const { return static_cast<int>(m_callStack.size()); }
   void pushCaret();
@@ -204,6 +216,7 @@ class CVelmora : public IScriptHost, public IWindowEngine {
   std::unique_ptr<ISystemUi> m_systemUi;
   int m_charset;
   std::unordered_map<std::string, TagHandler> m_tags;
+  Filters m_filters;
   CScriptSettings m_settings;
   bool m_automode = false;
   bool m_commandSkip = false;

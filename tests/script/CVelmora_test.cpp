@@ -288,5 +288,25 @@ TEST_F(EngineTest, ResetRestartsTheBootScriptKeepingGlobalAndSystemVariables) {
   EXPECT_EQ(engine->status(), CVelmora::STATUS_CLICK_WAIT);
 }
 
+TEST_F(EngineTest, FiltersConsumeTagsAndRefuseEventsAndFailuresAreLogged) {
+  enableLog(1);
+  addScript("main.iet",
+            ScriptBuilder().tag("record", P{{"eaten", "1"}}).tag("record", P{{"kept", "1"}}).tag("stop"));
+  CVelmora::Filters filters;
+  filters.tag = [](CScriptBlock& block, std::string& error) {
+    if (block.has("kept")) error = "boom";
+    return true;
+  };
+  filters.event = [](const CScriptBlock& handler, std::string&) { return handler.has("refuse") ? 2 : 0; };
+  engine->setFilters(filters);
+  bootAndRun();
+  EXPECT_EQ(recorded, std::vector<std::string>{"kept=1"});
+  EXPECT_TRUE(logged("[Lua] TagFilter record: boom"));
+  CScriptBlock refused("setonclick");
+  refused.set("handler", "record");
+  refused.set("refuse", "1");
+  EXPECT_TRUE(engine->fireHandler(refused));
+}
+
 }  // namespace
 }  // namespace velmora::test
