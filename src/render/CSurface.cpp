@@ -42,6 +42,8 @@ void CSurface::fill(std::uint32_t value) {
   for (std::size_t i = 0; i + 4 <= m_pixels.size(); i += 4) std::memcpy(&m_pixels[i], &value, 4);
 }
 
-void CSurface::clear() { std::fill(m_pixels.begin(), m_pixels.end(), std::uint8_t(0)); }
+void CSurface::clear() {
+  std::fill(m_pixels.begin(), m_pixels.end(), std::uint8_t(0));
+}
 
 }  // namespace velmora

@@ -174,6 +174,10 @@ TEST(CVelmoraParserTest, DirectivesInsertScriptText) {
             (Blocks{CScriptBlock("indent", 5), print("「あ」", 5), CScriptBlock("p", 5), CScriptBlock("r", 6),
                     CScriptBlock("indent", 7), print("いう", 7), CScriptBlock("@", 7), print("え", 10)}));
   EXPECT_TRUE(parsed.errors.empty());
+
+  // Inserted text that is itself text at a line head does not insert again.
+  const Parsed nested = parse("[&autoinsert target=linehead command=\"- \"]\nA\nB");
+  EXPECT_EQ(nested.blocks, (Blocks{print("- ", 2), print("A", 2), print("- ", 3), print("B", 3)}));
 }
 
 TEST(CVelmoraParserTest, ShiftJisTrailBytesAreNeverSyntax) {

@@ -1,0 +1,65 @@
+// CGdiRenderer: frame buffer management, render targets and screen capture.
+#include "render/CGdiRenderer.h"
+
+#include <cstring>
+
+#include "render/CLayer.h"
+
+namespace velmora {
+
+std::shared_ptr<CGdiRenderer> CGdiRenderer::create() {
+  std::shared_ptr<CGdiRenderer> renderer(new CGdiRenderer());
+  renderer->m_self = renderer;
+  return renderer;
+}
+
+bool CGdiRenderer::initialize(const std::shared_ptr<IRenderWindow>& window) {
+  if (!window) return true;
+  window->restore();
+  const int width = window->getClientWidth();
+  const int height = window->getClientHeight();
+  if (width <= 0 || height <= 0) return true;
+  if (createPixels(width, height, FORMAT_RGB, 1)) return true;
+  m_window = window;
+  m_renderTarget.reset();
+  return false;
+}
+
+void CGdiRenderer::endFrame() {
+  ++m_presentedFrames;
+  if (m_window && data()) m_window->present(data(), getWidth(), getHeight(), getPitch());
+}
+
+// One override serves both bases (renderer and surface): it clears the frame buffer.
+void CGdiRenderer::clear() {
+  CSurface::clear();
+}
+
+std::shared_ptr<ISurface> CGdiRenderer::getRenderTarget() const {
+  if (m_renderTarget) return m_renderTarget;
+  return m_self.lock();
+}
+
+void CGdiRenderer::setRenderTarget(const std::shared_ptr<ISurface>& surface) {
+  m_renderTarget = surface.get() == static_cast<const ISurface*>(this) ? nullptr : surface;
+}
+
+void CGdiRenderer::captureScreen(ISurface& surface) {
+  if (surface.createPixels(getWidth(), getHeight(), FORMAT_RGB, 0)) return;
+  surface.lock();
+  for (int y = 0; y < getHeight(); ++y) {
+    std::uint8_t* out = surface.getRow(y);
+    const std::uint8_t* in = getRow(y);
+    if (out && in) std::memcpy(out, in, std::size_t(getPitch()));
+  }
+}
+
+std::shared_ptr<ILayer> CGdiRenderer::createLayer() {
+  return std::make_shared<CLayer>(m_self.lock());
+}
+
+std::shared_ptr<ISurface> CGdiRenderer::createSurface() {
+  return std::make_shared<CSurface>();
+}
+
+}  // namespace velmora

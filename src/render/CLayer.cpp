@@ -1,0 +1,467 @@
+// CLayer: image-layer state, hit testing, the mask transition alpha map, the render
+// cache (resampled in 16.16 fixed point with 8-bit bilinear weights) and the draw step
+// of the software renderer.
+#include "render/CLayer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "render/Blit.h"
+#include "render/CSurface.h"
+
+namespace velmora {
+
+namespace {
+const LayerHandler kNoHandler;
+bool validKind(int kind) {
+  return kind >= 0 && kind < LAYER_EVENT_COUNT;
+}
+}  // namespace
+
+CLayer::CLayer(std::shared_ptr<IGraphicsRenderer> renderer) : m_renderer(std::move(renderer)) {}
+
+std::shared_ptr<IDisplayObject> CLayer::clone(bool copyState) const {
+  auto copy = std::make_shared<CLayer>(m_renderer);
+  if (!copyState) return copy;
+  copy->copyStateFrom(*this);
+  copy->m_surface = m_surface;
+  copy->m_mask = m_mask;
+  copy->m_maskVague = m_maskVague;
+  copy->m_maskStep = m_maskStep;
+  copy->m_clickableThreshold = m_clickableThreshold;
+  copy->m_draggable = m_draggable;
+  copy->m_dragArea = m_dragArea;
+  for (int i = 0; i < LAYER_EVENT_COUNT; ++i) {
+    copy->m_handlers[i] = m_handlers[i];
+    copy->m_handlerEnabled[i] = m_handlerEnabled[i];
+  }
+  copy->m_dragStartPointer = m_dragStartPointer;
+  copy->m_dragStartPosition = m_dragStartPosition;
+  copy->m_inverseWorld = m_inverseWorld;
+  return copy;
+}
+
+// ---- ILayer ----
+
+const LayerHandler& CLayer::getHandler(int kind) const {
+  return validKind(kind) ? m_handlers[kind] : kNoHandler;
+}
+
+bool CLayer::getHandlerEnabled(int kind) const {
+  return validKind(kind) && m_handlerEnabled[kind];
+}
+
+void CLayer::setHandler(int kind, const LayerHandler& handler) {
+  if (validKind(kind)) m_handlers[kind] = handler;
+}
+
+void CLayer::setHandlerEnabled(int kind, bool enabled) {
+  if (validKind(kind)) m_handlerEnabled[kind] = enabled;
+}
+
+void CLayer::beginDrag(const TPoint<float>& pointer) {
+  m_dragStartPointer = pointer;
+  m_dragStartPosition = TPoint<float>(getX(), getY());
+}
+
+void CLayer::setSurface(const std::shared_ptr<ISurface>& surface) {
+  m_surface = surface;
+  m_mask.reset();
+  m_maskAlphaMap.reset();
+  m_renderCache.reset();
+  markDirty(DIRTY_CONTENT);
+}
+
+void CLayer::setMask(const std::shared_ptr<ISurface>& mask) {
+  if (mask) {
+    if (!m_surface || m_surface->getFormat() == ISurface::FORMAT_GREY) return;
+    if (mask->getWidth() != m_surface->getWidth() || mask->getHeight() != m_surface->getHeight() ||
+        mask->getFormat() != ISurface::FORMAT_GREY)
+      return;
+  }
+  m_mask = mask;
+  m_maskAlphaMap.reset();
+  markDirty(DIRTY_CONTENT);
+}
+
+void CLayer::setMaskTransition(int vague, int step) {
+  if (vague == m_maskVague && step == m_maskStep) return;
+  m_maskVague = vague;
+  m_maskStep = step;
+  markDirty(DIRTY_CONTENT);
+}
+
+// ---- geometry ----
+
+float CLayer::getWidth() const {
+  if (getClip().width != 0) return getClip().width;
+  return m_surface ? float(m_surface->getWidth()) : 0.0f;
+}
+
+float CLayer::getHeight() const {
+  if (getClip().height != 0) return getClip().height;
+  return m_surface ? float(m_surface->getHeight()) : 0.0f;
+}
+
+void CLayer::updateWorldMatrix() {
+  CDisplayObject::updateWorldMatrix();
+  m_inverseWorld = CMatrix2D::inverse(getWorldMatrix());
+  m_rebuild = true;
+}
+
+TRect<int> CLayer::sourceRect() const {
+  const TRect<float>& clip = getClip();
+  if (clip.width != 0 && clip.height != 0)
+    return TRect<int>(int(clip.left), int(clip.top), int(clip.width), int(clip.height));
+  return TRect<int>(0, 0, m_surface->getWidth(), m_surface->getHeight());
+}
+
+bool CLayer::hitTest(float px, float py) const {
+  if (!m_surface) return false;
+  const TPoint<float> local = m_inverseWorld.apply(px + 0.5f, py + 0.5f);
+  if (local.x < 0 || local.y < 0 || local.x >= getWidth() || local.y >= getHeight()) return false;
+  const TPoint<int> pixel(int(local.x + getClip().left), int(local.y + getClip().top));
+  if (pixel.x < 0 || pixel.y < 0 || pixel.x >= m_surface->getWidth() || pixel.y >= m_surface->getHeight())
+    return false;
+  if (m_clickableThreshold <= 0) return true;
+  const std::uint32_t value = m_surface->getPixel(pixel);
+  const int alpha = m_surface->getFormat() == ISurface::FORMAT_GREY ? int(value & 0xFF) : int(value >> 24);
+  return alpha >= m_clickableThreshold;
+}
+
+// ---- mask transition ----
+
+void CLayer::updateMaskAlphaMap() {
+  if (!m_mask || m_maskVague < 0) return;
+  const int w = m_mask->getWidth(), h = m_mask->getHeight();
+  const bool sizeChanged =
+      !m_maskAlphaMap || m_maskAlphaMap->getWidth() != w || m_maskAlphaMap->getHeight() != h;
+  if (!sizeChanged && m_maskMapVague == m_maskVague && m_maskMapStep == m_maskStep) return;
+  if (sizeChanged) {
+    m_maskAlphaMap = m_renderer ? m_renderer->createSurface() : std::make_shared<CSurface>();
+    if (!m_maskAlphaMap || m_maskAlphaMap->createPixels(w, h, ISurface::FORMAT_GREY, 0)) {
+      m_maskAlphaMap.reset();
+      return;
+    }
+  }
+  const int low = m_maskStep - m_maskVague, high = m_maskStep + m_maskVague;
+  std::uint8_t table[256];
+  for (int m = 0; m < 256; ++m) {
+    if (m <= low)
+      table[m] = 255;
+    else if (m >= high)
+      table[m] = 0;
+    else
+      table[m] = std::uint8_t(std::min(255, (high - m) * 256 / (2 * m_maskVague)));
+  }
+  m_mask->lock();
+  m_maskAlphaMap->lock();
+  for (int y = 0; y < h; ++y) {
+    const std::uint8_t* in = m_mask->getRow(y);
+    std::uint8_t* out = m_maskAlphaMap->getRow(y);
+    if (!in || !out) break;
+    for (int x = 0; x < w; ++x) out[x] = table[in[x]];
+  }
+  m_maskMapVague = m_maskVague;
+  m_maskMapStep = m_maskStep;
+}
+
+// ---- render cache ----
+
+void CLayer::prepareRenderCache(const CMatrix2D& world, std::uint32_t flags, bool filter) {
+  if (!m_surface || getXScale() <= 0 || getYScale() <= 0 || !getVisible()) return;
+  if (!m_rebuild && !(flags & DIRTY_CONTENT)) return;
+  const TRect<int> source = sourceRect();
+  const float w = float(source.width), h = float(source.height);
+  // The destination holds every target pixel whose centre falls inside the transformed
+  // source rectangle (its outer corners, so that enlarged edge pixels are not cut).
+  const TPoint<float> corners[4] = {world.apply(0, 0), world.apply(w, 0), world.apply(0, h),
+                                    world.apply(w, h)};
+  float minX = corners[0].x, maxX = minX, minY = corners[0].y, maxY = minY;
+  for (const auto& p : corners) {
+    minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+    minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+  }
+  const auto first = [](float v) { return int(std::ceil(std::max(-1.0e9f, std::min(v - 0.5f, 1.0e9f)))); };
+  m_destination = TRect<int>::fromEdges(first(minX), first(minY), first(maxX) - 1, first(maxY) - 1);
+  m_rebuild = false;
+  if (!m_cutAtEdge && !(flags & DIRTY_CONTENT) && m_renderCache) return;
+
+  const bool clipped = getClip().width != 0 && getClip().height != 0;
+  if (world.isIdentityLinear() && !clipped && !m_mask && !hasColorEffect()) {
+    m_renderCache = m_surface;
+    m_cutAtEdge = false;
+    return;
+  }
+  const std::shared_ptr<ISurface> target = m_renderer ? m_renderer->getRenderTarget() : nullptr;
+  const TRect<int> targetRect(0, 0, target ? target->getWidth() : 0, target ? target->getHeight() : 0);
+  const TRect<int> visible = m_destination.intersection(targetRect);
+  m_cutAtEdge = visible != m_destination;
+  // A cache of the same size that nobody else holds is refilled instead of reallocated.
+  std::shared_ptr<ISurface> previous = std::move(m_renderCache);
+  if (previous == m_surface || previous.use_count() != 1) previous.reset();
+  if (visible.width <= 0 || visible.height <= 0 || m_surface->getFormat() == ISurface::FORMAT_GREY) {
+    m_cutAtEdge = true;
+    return;
+  }
+  m_destination = visible;
+  if (previous && previous->getWidth() == visible.width && previous->getHeight() == visible.height &&
+      previous->getFormat() == m_surface->getFormat()) {
+    m_renderCache = previous;
+  } else {
+    auto cache = std::make_shared<CSurface>();
+    if (cache->createPixels(visible.width, visible.height, m_surface->getFormat(), 0)) return;
+    m_renderCache = cache;
+  }
+  resample(world, filter);
+  if (hasColorEffect()) applyColorEffects(*m_renderCache);
+}
+
+namespace {
+
+// The bilinear weights of the renderer: 8-bit fractions, each term shifted on its own.
+struct TWeights {
+  int w00, w10, w01, w11;
+  TWeights(int fx, int fy)
+      : w00((((256 - fy) * (255 - fx)) >> 8) + 1),
+        w10((((256 - fy) * fx) >> 8) + 1),
+        w01((((fy + 1) * (255 - fx)) >> 8) + 1),
+        w11(((fx * (fy + 1)) >> 8) + 1) {}
+  int apply(int p00, int p10, int p01, int p11) const {
+    return std::min(255, ((p00 * w00) >> 8) + ((p10 * w10) >> 8) + ((p01 * w01) >> 8) + ((p11 * w11) >> 8));
+  }
+};
+
+// A surface seen through a table of row addresses, sampled at 16.16 positions in
+// pixel-centre coordinates (pixel (i, j) is at (i, j)). A position is inside when its
+// pixel area lies in the source rectangle; neighbours past the edge repeat the edge.
+template <int Bytes>
+class TSampler {
+ public:
+  TSampler(ISurface* surface, const TRect<int>& source, bool filter) : m_source(source), m_filter(filter) {
+    if (!surface) return;
+    m_rows.resize(std::size_t(std::max(0, source.bottom + 1)), nullptr);
+    for (int y = std::max(0, source.top); y <= source.bottom; ++y)
+      m_rows[std::size_t(y)] = surface->getRow(y);
+  }
+
+  bool sample(std::int64_t px, std::int64_t py, std::uint8_t* out) const {
+    const std::int64_t cx = (px + 32768) >> 16, cy = (py + 32768) >> 16;
+    if (cx < m_source.left || cx > m_source.right || cy < m_source.top || cy > m_source.bottom) return false;
+    if (!m_filter) {
+      std::memcpy(out, m_rows[std::size_t(cy)] + cx * Bytes, Bytes);
+      return true;
+    }
+    std::int64_t sx = px >> 16, sy = py >> 16;
+    int fx = int((px >> 8) & 255), fy = int((py >> 8) & 255);
+    if (sx < m_source.left) sx = m_source.left, fx = 0;
+    if (sy < m_source.top) sy = m_source.top, fy = 0;
+    const std::int64_t sx1 = std::min<std::int64_t>(sx + 1, m_source.right);
+    const std::int64_t sy1 = std::min<std::int64_t>(sy + 1, m_source.bottom);
+    const std::uint8_t* row0 = m_rows[std::size_t(sy)];
+    const std::uint8_t* row1 = m_rows[std::size_t(sy1)];
+    filterPixel(row0 + sx * Bytes, row0 + sx1 * Bytes, row1 + sx * Bytes, row1 + sx1 * Bytes,
+                TWeights(fx, fy), out);
+    return true;
+  }
+
+  // Where each destination column samples when the transform has no rotation: the
+  // columns are the same on every row, so they are worked out once.
+  struct TColumn {
+    bool inside;
+    std::int64_t x0, x1;
+    int fx;
+  };
+  std::vector<TColumn> columns(std::int64_t px, std::int64_t step, int count) const {
+    std::vector<TColumn> out(std::size_t(std::max(0, count)));
+    for (auto& column : out) {
+      const std::int64_t cx = (px + 32768) >> 16;
+      column.inside = cx >= m_source.left && cx <= m_source.right;
+      std::int64_t sx = m_filter ? px >> 16 : cx;
+      column.fx = m_filter ? int((px >> 8) & 255) : 0;
+      if (sx < m_source.left) sx = m_source.left, column.fx = 0;
+      column.x0 = sx;
+      column.x1 = std::min<std::int64_t>(sx + 1, m_source.right);
+      px += step;
+    }
+    return out;
+  }
+
+  // One destination row of an unrotated transform; false when the row is outside.
+  bool sampleRow(std::int64_t py, const std::vector<TColumn>& columns, std::uint8_t* out) const {
+    const std::int64_t cy = (py + 32768) >> 16;
+    if (cy < m_source.top || cy > m_source.bottom) return false;
+    std::int64_t sy = m_filter ? py >> 16 : cy;
+    int fy = m_filter ? int((py >> 8) & 255) : 0;
+    if (sy < m_source.top) sy = m_source.top, fy = 0;
+    const std::uint8_t* row0 = m_rows[std::size_t(sy)];
+    const std::uint8_t* row1 = m_rows[std::size_t(std::min<std::int64_t>(sy + 1, m_source.bottom))];
+    for (const TColumn& c : columns) {
+      if (!c.inside) {
+        std::memset(out, 0, Bytes);
+      } else if (!m_filter) {
+        std::memcpy(out, row0 + c.x0 * Bytes, Bytes);
+      } else {
+        filterPixel(row0 + c.x0 * Bytes, row0 + c.x1 * Bytes, row1 + c.x0 * Bytes, row1 + c.x1 * Bytes,
+                    TWeights(c.fx, fy), out);
+      }
+      out += Bytes;
+    }
+    return true;
+  }
+
+ private:
+  static void filterPixel(const std::uint8_t* p00, const std::uint8_t* p10, const std::uint8_t* p01,
+                          const std::uint8_t* p11, const TWeights& w, std::uint8_t* out) {
+#if defined(__SSE2__)
+    if (Bytes == 4) {
+      const __m128i zero = _mm_setzero_si128();
+      const auto load = [](const std::uint8_t* p) {
+        std::int32_t v;
+        std::memcpy(&v, p, 4);
+        return _mm_cvtsi32_si128(v);
+      };
+      const __m128i top = _mm_unpacklo_epi8(_mm_unpacklo_epi32(load(p00), load(p10)), zero);
+      const __m128i bottom = _mm_unpacklo_epi8(_mm_unpacklo_epi32(load(p01), load(p11)), zero);
+      const __m128i wTop = _mm_unpacklo_epi64(_mm_set1_epi16(short(w.w00)), _mm_set1_epi16(short(w.w10)));
+      const __m128i wBottom = _mm_unpacklo_epi64(_mm_set1_epi16(short(w.w01)), _mm_set1_epi16(short(w.w11)));
+      const __m128i terms = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(top, wTop), 8),
+                                          _mm_srli_epi16(_mm_mullo_epi16(bottom, wBottom), 8));
+      const __m128i sum = _mm_add_epi16(terms, _mm_srli_si128(terms, 8));
+      const std::int32_t packed = _mm_cvtsi128_si32(_mm_packus_epi16(sum, zero));
+      std::memcpy(out, &packed, 4);
+      return;
+    }
+#endif
+    for (int c = 0; c < Bytes; ++c) out[c] = std::uint8_t(w.apply(p00[c], p10[c], p01[c], p11[c]));
+  }
+
+  std::vector<const std::uint8_t*> m_rows;
+  TRect<int> m_source;
+  bool m_filter;
+};
+
+}  // namespace
+
+void CLayer::resample(const CMatrix2D& world, bool filter) {
+  ISurface& cache = *m_renderCache;
+  const CMatrix2D inverse = CMatrix2D::inverse(world);
+  const bool clipped = getClip().width != 0 && getClip().height != 0;
+  // Destination pixel centres map to source positions in pixel-centre coordinates, so
+  // mirrored and rotated images land on the same pixels as unrotated ones.
+  TPoint<float> start = inverse.apply(float(m_destination.left) + 0.5f, float(m_destination.top) + 0.5f);
+  start.x -= 0.5f, start.y -= 0.5f;
+  if (clipped) start.x += getClip().left, start.y += getClip().top;
+  const auto fixed = [](double v) { return std::int64_t(std::llround(v * 65536.0)); };
+  const std::int64_t stepXx = fixed(inverse.a), stepXy = fixed(inverse.c);
+  const std::int64_t stepYx = fixed(inverse.b), stepYy = fixed(inverse.d);
+  std::int64_t rowX = fixed(start.x), rowY = fixed(start.y);
+
+  m_surface->lock();
+  const TRect<int> source =
+      sourceRect().intersection(TRect<int>(0, 0, m_surface->getWidth(), m_surface->getHeight()));
+  const TSampler<4> colour(m_surface.get(), source, filter);
+  ISurface* maskSource = (m_maskVague >= 0 && m_maskAlphaMap) ? m_maskAlphaMap.get() : m_mask.get();
+  if (maskSource) maskSource->lock();
+  const TSampler<1> mask(maskSource, source, filter);
+  const bool opaqueSurface = m_surface->getFormat() == ISurface::FORMAT_RGB;
+
+  cache.lock();
+  if (!maskSource && stepXy == 0 && stepYx == 0) {
+    const auto columns = colour.columns(rowX, stepXx, cache.getWidth());
+    for (int y = 0; y < cache.getHeight(); ++y, rowY += stepYy) {
+      std::uint8_t* out = cache.getRow(y);
+      if (!colour.sampleRow(rowY, columns, out)) std::memset(out, 0, std::size_t(cache.getPitch()));
+    }
+    return;
+  }
+  for (int y = 0; y < cache.getHeight(); ++y, rowX += stepYx, rowY += stepYy) {
+    std::uint8_t* out = cache.getRow(y);
+    std::int64_t px = rowX, py = rowY;
+    for (int x = 0; x < cache.getWidth(); ++x, px += stepXx, py += stepXy, out += 4) {
+      if (!colour.sample(px, py, out)) {
+        std::memset(out, 0, 4);
+        continue;
+      }
+      if (!maskSource) continue;
+      std::uint8_t m = 0;
+      mask.sample(px, py, &m);
+      const int alpha = opaqueSurface ? 255 : out[3];
+      out[3] = std::uint8_t((alpha * (m + 1)) >> 8);
+    }
+  }
+}
+
+void CLayer::applyColorEffects(ISurface& cache) const {
+  const bool negative = getNegative(), grey = getGrayscale();
+  const std::uint32_t multiply = getColorMultiply();
+  const int mb = int(multiply & 0xFF), mg = int((multiply >> 8) & 0xFF), mr = int((multiply >> 16) & 0xFF);
+  for (int y = 0; y < cache.getHeight(); ++y) {
+    std::uint8_t* p = cache.getRow(y);
+    for (int x = 0; x < cache.getWidth(); ++x, p += 4) {
+      int b = p[0], g = p[1], r = p[2];
+      if (negative) b = 255 - b, g = 255 - g, r = 255 - r;
+      if (grey) b = g = r = (19589 * r + 38443 * g + 7503 * b + 32768) >> 16;
+      if (multiply != 0) b = (b * mb + 127) / 255, g = (g * mg + 127) / 255, r = (r * mr + 127) / 255;
+      p[0] = std::uint8_t(b), p[1] = std::uint8_t(g), p[2] = std::uint8_t(r);
+    }
+  }
+}
+
+// ---- drawing ----
+
+void CLayer::onDraw(const CMatrix2D& world, float alpha, std::uint32_t flags) {
+  if (!m_surface || !m_renderer) return;
+  updateMaskAlphaMap();
+  prepareRenderCache(world, flags, true);
+  const std::shared_ptr<ISurface> target = m_renderer->getRenderTarget();
+  if (!target || !m_renderCache) return;
+  drawCache(*target, alpha);
+}
+
+void CLayer::drawCache(ISurface& target, float alpha) {
+  ISurface& cache = *m_renderCache;
+  TRect<int> place = m_destination.intersection(TRect<int>(0, 0, target.getWidth(), target.getHeight()));
+  if (place.width <= 0 || place.height <= 0) return;
+  const int sourceX = place.left - m_destination.left, sourceY = place.top - m_destination.top;
+  place.setWidth(std::min(place.width, cache.getWidth() - sourceX));
+  place.setHeight(std::min(place.height, cache.getHeight() - sourceY));
+  if (place.width <= 0 || place.height <= 0 || cache.getFormat() == ISurface::FORMAT_GREY) return;
+  if (target.getFormat() == ISurface::FORMAT_GREY) return;
+
+  target.lock();
+  cache.lock();
+  blit::TBlitRows rows;
+  rows.source = cache.getRow(sourceY) + std::size_t(sourceX) * 4;
+  rows.sourcePitch = cache.getPitch();
+  rows.target = target.getRow(place.top) + std::size_t(place.left) * 4;
+  rows.targetPitch = target.getPitch();
+  rows.width = place.width;
+  rows.height = place.height;
+
+  if (m_renderer->getPendingClear() == 1) {
+    const bool covers = m_destination.left <= 0 && m_destination.top <= 0 &&
+                        m_destination.right >= target.getWidth() - 1 &&
+                        m_destination.bottom >= target.getHeight() - 1;
+    if (!covers) target.clear();
+    for (int y = 0; y < rows.height; ++y)
+      std::memcpy(rows.target + y * rows.targetPitch, rows.source + y * rows.sourcePitch,
+                  std::size_t(rows.width) * 4);
+    m_renderer->setPendingClear(0);
+    return;
+  }
+  blit::TBlitMode mode;
+  mode.layerMode = getLayerMode();
+  mode.sourceAlpha = m_mask != nullptr || cache.getFormat() == ISurface::FORMAT_ARGB;
+  mode.alpha = int(std::floor(alpha * 255.0f + 0.5f));
+  mode.targetAlpha = target.getFormat() == ISurface::FORMAT_ARGB;
+  blit::compose(rows, mode);
+}
+
+}  // namespace velmora

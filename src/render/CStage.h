@@ -1,0 +1,116 @@
+// CStage: owns the renderer, the surface manager, the root layer node, the transition
+// layer and the side bars, computes the screen layout (game pixels to window pixels,
+// with bars or cut sides) and runs the frame's logic pass and draw. It is handed plain
+// settings, not the configuration store.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "display/CMatrix2D.h"
+#include "display/CVelmoraLayer.h"
+#include "render/CSurfaceManager.h"
+#include "render/IGraphicsRenderer.h"
+#include "render/IStage.h"
+
+namespace velmora {
+
+class CStage : public IStage {
+ public:
+  struct TSettings {
+    bool forceSoftware = false;        // the "fsr" switch or "ini.ForceSoftwareRender"
+    int width = 0, height = 0;         // "ini.Width", "ini.Height"; 0 takes the screen's
+    bool sideCut = false;              // "ini.SideCut"
+    std::size_t surfaceCacheSize = 0;  // "ini.SurfaceCacheSize"
+    std::string sidePicture;           // "ini.SidePicture"
+    bool powerSaving = false;          // "ini.PowerSaving" is 1
+  };
+  enum Transition : int { TRANSITION_NONE = 0, TRANSITION_CROSSFADE = 1, TRANSITION_RULE = 2 };
+
+  // Chooses and initialises the renderer for window; isValid() tells whether it worked.
+  CStage(const TSettings& settings, const std::shared_ptr<IRenderWindow>& window,
+         CSurfaceManager::LoadFunction load);
+  ~CStage() override;
+
+  bool isValid() const { return m_valid; }
+  bool isSoftwareRendering() const { return m_software; }
+
+  // IStage
+  void updateFrame() override;
+  void drawFrame() override;
+  void windowChanged() override;
+  const std::shared_ptr<CVelmoraLayer>& getRoot() const override { return m_root; }
+  const std::shared_ptr<IGraphicsRenderer>& getRenderer() const override { return m_renderer; }
+  CSurfaceManager& getSurfaceManager() override { return *m_surfaceManager; }
+  bool captureFrame(ISurface& surface) override;
+
+  int getGameWidth() const { return m_gameWidth; }
+  int getGameHeight() const { return m_gameHeight; }
+  const CMatrix2D& getScreenMatrix() const { return m_screenMatrix; }
+  float getScreenScale() const { return m_scale; }
+  const TPoint<float>& getScreenOffset() const { return m_offset; }
+  // Pointer positions in window pixels become game pixels as (p - offset) * input scale.
+  float getInputScale() const { return m_inputScale; }
+  const std::shared_ptr<ILayer>& getSideLayer(int index) const { return m_sideLayers[index & 1]; }
+
+  // Transitions: the state, the layer that shows the back page, the rule surface.
+  int getTransitionState() const { return m_transition; }
+  void setTransitionState(int state) { m_transition = state; }
+  void setRuleTransition(int vague, int step) { m_ruleVague = vague, m_ruleStep = step; }
+  const std::shared_ptr<ILayer>& getTransitionLayer() const { return m_transitionLayer; }
+  const std::shared_ptr<ISurface>& getRuleSurface() const { return m_ruleSurface; }
+  void setRuleSurface(const std::shared_ptr<ISurface>& rule) { m_ruleSurface = rule; }
+  // Every back page becomes the fore page; a running transition ends.
+  void commit();
+
+  // Objects drawn above the layer tree, in id order.
+  void setUiObject(const std::string& id, std::shared_ptr<IDisplayObject> object);
+  void setMessageLayer(const std::string& id, std::shared_ptr<IDisplayObject> layer);
+  void setTopObject(std::shared_ptr<IDisplayObject> object) { m_topObject = std::move(object); }
+  void setVideoShowing(bool showing) { m_videoShowing = showing; }
+  void requestFullRedraw() { m_fullRedraw = true; }
+  int getDrawnFrames() const { return m_drawnFrames; }
+
+ private:
+  void createRenderer(const TSettings& settings, const std::shared_ptr<IRenderWindow>& window);
+  void createSideBars();
+  void computeScreenLayout();
+  bool somethingDirty() const;
+  void drawTransition();
+
+  bool m_valid = false;
+  bool m_software = false;
+  std::shared_ptr<IGraphicsRenderer> m_renderer;
+  std::shared_ptr<IRenderWindow> m_window;
+  int m_gameWidth = 0, m_gameHeight = 0;
+  bool m_sideCut = false;
+  std::shared_ptr<CSurfaceManager> m_surfaceManager;
+  std::shared_ptr<CVelmoraLayer> m_root;
+  std::shared_ptr<ILayer> m_transitionLayer;
+  std::shared_ptr<ISurface> m_transitionSurface;
+  std::shared_ptr<ISurface> m_ruleSurface;
+  std::shared_ptr<ILayer> m_sideLayers[2];
+  std::shared_ptr<ISurface> m_barSurface;
+  std::shared_ptr<ISurface> m_sidePicture;
+  float m_scale = 1.0f;
+  TPoint<float> m_offset;
+  float m_inputScale = 1.0f;
+  int m_clearCountdown = 2;
+  CMatrix2D m_screenMatrix;
+  CMatrix2D m_identity;
+  std::map<std::string, std::shared_ptr<IDisplayObject>> m_uiObjects;
+  std::map<std::string, std::shared_ptr<IDisplayObject>> m_messageLayers;
+  std::shared_ptr<IDisplayObject> m_topObject;
+  bool m_videoShowing = false;
+  bool m_powerSaving = false;
+  bool m_fullRedraw = true;
+  int m_transition = TRANSITION_NONE;
+  bool m_captureNeeded = true;
+  int m_ruleVague = -1, m_ruleStep = 0;
+  int m_drawnFrames = 0;
+};
+
+}  // namespace velmora
