@@ -31,7 +31,8 @@ class CFile {
   virtual int close();
   virtual const std::string& name() const { return m_name; }
 
-  bool isOpen() const { return m_stream != nullptr; }
+  // Virtual: a pack file reads archived entries without a stream of its own.
+  virtual bool isOpen() const { return m_stream != nullptr; }
   // Reads the whole remaining file; returns false when not open.
   bool readAll(std::string& out);
 

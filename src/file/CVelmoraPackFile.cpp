@@ -1,4 +1,4 @@
-// Name resolution of the engine's file: magic paths, then loose files.
+// Name resolution of the engine's file: magic paths, then loose files and archives.
 #include "file/CVelmoraPackFile.h"
 
 #include <mutex>
@@ -46,10 +46,7 @@ bool CVelmoraPackFile::resolveMagicPath(const std::string& name, std::string& re
 
 std::shared_ptr<CFile> CVelmoraPackFile::clone(bool copyState) const {
   auto copy = std::make_shared<CVelmoraPackFile>();
-  if (copyState) {
-    copy->setCharset(m_charset);
-    if (!m_name.empty()) copy->open(m_name.c_str());
-  }
+  if (copyState) copyStateTo(*copy);
   return copy;
 }
 
@@ -58,9 +55,7 @@ bool CVelmoraPackFile::open(const char* name) {
   if (name == nullptr) return true;
   std::string resolved;
   if (!resolveMagicPath(name, resolved, m_charset)) return true;
-  for (char& c : resolved)
-    if (c == '/') c = '\\';
-  return openStream(resolved);
+  return openResolved(std::move(resolved));
 }
 
 std::shared_ptr<CFile> CVelmoraPackFileFactory::create() {

@@ -6,12 +6,12 @@
 #include <map>
 #include <string>
 
-#include "file/CFile.h"
+#include "file/CPackFile.h"
 #include "file/Charset.h"
 
 namespace velmora {
 
-class CVelmoraPackFile : public CFile {
+class CVelmoraPackFile : public CPackFile {
  public:
   std::shared_ptr<CFile> clone(bool copyState) const override;
   bool open(const char* name) override;

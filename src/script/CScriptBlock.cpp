@@ -1,6 +1,8 @@
 // Text form of script blocks for the log.
 #include "script/CScriptBlock.h"
 
+#include "save/CSerializer.h"
+
 namespace velmora {
 
 const char* const CScriptBlock::kGotoName = "\vgoto";
@@ -25,6 +27,29 @@ std::string CScriptBlock::text() const {
   }
   out += "]";
   return out;
+}
+
+template <class Self, class Fields>
+void CScriptBlock::describeFields(Self& self, Fields& fields) {
+  fields(2, self.m_line);
+  fields(3, self.m_name);
+  fields(4, self.m_parameters);
+}
+
+void CScriptBlock::serialize(CSerializer& serializer) const {
+  CSerializer::CFieldWriter writer(serializer);
+  describeFields(*this, writer);
+}
+
+void CScriptBlock::deserialize(CSerializer& serializer) {
+  CSerializer::CFieldReader reader(serializer);
+  describeFields(*this, reader);
+  // Old images stored text as a block whose name was the text, marked by field 1 = 0.
+  std::int32_t kind = -1;
+  if (!reader(1, kind) && kind == 0) {
+    m_parameters["data"] = std::move(m_name);
+    m_name = "print";
+  }
 }
 
 }  // namespace velmora

@@ -7,9 +7,11 @@
 #include <map>
 #include <string>
 
+#include "save/ISerializable.h"
+
 namespace velmora {
 
-class CScriptBlock {
+class CScriptBlock : public ISerializable {
  public:
   using Parameters = std::map<std::string, std::string>;
 
@@ -54,7 +56,14 @@ class CScriptBlock {
   }
   bool operator!=(const CScriptBlock& other) const { return !(*this == other); }
 
+  // Fields 2 line, 3 name, 4 parameters; the origin file is not saved.
+  void serialize(CSerializer& serializer) const override;
+  void deserialize(CSerializer& serializer) override;
+
  private:
+  template <class Self, class Fields>
+  static void describeFields(Self& self, Fields& fields);
+
   std::string m_name;
   Parameters m_parameters;
   std::string m_file;

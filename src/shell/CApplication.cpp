@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "file/CFile.h"
+#include "file/CPackFile.h"
 #include "file/CVelmoraPackFile.h"
 #include "file/Charset.h"
 #include "file/FileHelpers.h"
@@ -227,9 +228,11 @@ void CApplication::choosePackPath() {
   for (const std::string& candidate : candidates) {
     if (canOpenPlainFile(candidate, CharsetUtf8)) {
       m_packPath = candidate;
-      return;
+      break;
     }
   }
+  // "system.ini" itself may come from the root archive.
+  CPackFile::setRootArchiveName(m_packPath);
 }
 
 void CApplication::readConfiguration() {
@@ -275,6 +278,7 @@ void CApplication::publishPaths() {
   m_executablePath = convertCharset(m_executablePath, CharsetUtf8, charset);
   m_homeDirectory = convertCharset(m_homeDirectory, CharsetUtf8, charset);
   m_packPath = convertCharset(m_packPath, CharsetUtf8, charset);
+  CPackFile::setRootArchiveName(m_packPath);
   CDynamicVariables& store = CDynamicVariables::instance();
   store.setString("ApplicationPath", m_executablePath);
   store.setString("GameDataPath", m_homeDirectory);

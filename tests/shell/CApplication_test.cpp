@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "file/CPackFile.h"
+#include "file/CPackWriter.h"
 #include "file/Charset.h"
 #include "shell/CDynamicVariables.h"
 
@@ -313,6 +315,21 @@ TEST_F(CApplicationTest, BootFailureText) {
       m_boxes[1],
       "起動エラー|"
       "ウィンドウの生成に失敗しました。\nデスクトップ解像度が低すぎることが原因の可能性があります。|error");
+}
+
+TEST_F(CApplicationTest, SystemIniMayComeFromTheRootArchive) {
+  CPackWriter writer;
+  writer.add("system.ini", "[WINDOWS]\nWIDTH=1024\n");
+  std::FILE* out = std::fopen((m_root / "bin" / "game.pfs").string().c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(writer.write(out, 9), "");
+  std::fclose(out);
+  CApplication app(inputs());
+  ASSERT_EQ(app.startup(), CApplication::Outcome::Continue);
+  EXPECT_EQ(app.packPath(), bin() + "\\game.pfs");
+  EXPECT_EQ(CPackFile::rootArchiveName(), app.packPath());
+  EXPECT_EQ(store().getInt("ini.Width"), 1024);
+  CPackFile::clearCache();
 }
 
 }  // namespace

@@ -26,5 +26,6 @@ struct CommandRegistration {
 
 }  // namespace velmora::tool
 
-#define VELMORA_TOOL_COMMAND(name, function, usage, summary) \
-  static const ::velmora::tool::CommandRegistration velmoraToolCommand_##function(name, function, usage, summary)
+#define VELMORA_TOOL_COMMAND(name, function, usage, summary)                                             \
+  static const ::velmora::tool::CommandRegistration velmoraToolCommand_##function(name, function, usage, \
+                                                                                  summary)
