@@ -153,6 +153,9 @@ bool NativeWindow::isHeadless() {
 
 DisplaySize NativeWindow::desktopSize() {
   if (!g_videoStarted) return DisplaySize{};
+  // A headless run has no real desktop; an 8K one lets every sensible game size stand
+  // while absurd sizes are still fitted (and refused by the software renderer).
+  if (g_headless) return DisplaySize{7680, 4320};
   // The usable area leaves out panels and docks, which a window must not cover.
   SDL_Rect usable{};
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0)

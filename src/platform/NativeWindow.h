@@ -62,7 +62,8 @@ class NativeWindow {
   static bool initializeVideo(bool headless);
   static void shutdownVideo();
   static bool isHeadless();
-  // The desktop area a window may use (panels left out); 0x0 before initializeVideo.
+  // The desktop area a window may use (panels left out); 0x0 before initializeVideo,
+  // a virtual 7680x4320 desktop when headless.
   static DisplaySize desktopSize();
   static std::string lastError();
   // Shows a modal message box (UTF-8), or writes it to standard error when headless.
