@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "file/CPackFile.h"
 #include "file/CVelmoraPackFile.h"
 #include "file/Charset.h"
 #include "file/FileHelpers.h"
@@ -64,8 +65,9 @@ void CSystemTags::file(CScriptBlock& block) {
     copyFile(block);
   } else if (command == "delete") {
     if (!block.get("target").empty()) removeFile(block.get("target"), m_host.charset());
+  } else if (command == "clear_cache") {
+    CPackFile::clearCache();
   }
-  // "clear_cache" empties the archive registry once archives are mounted.
 }
 
 void CSystemTags::copyFile(CScriptBlock& block) {

@@ -47,7 +47,9 @@ class CVelmora : public IScriptHost, public IWindowEngine {
     std::shared_ptr<CFileFactory> files;          // default: the pack-file factory
     std::unique_ptr<IRoleInput> input;            // default: no input at all
     std::unique_ptr<CStage> stage;                // default: nothing is drawn
-    std::unique_ptr<ISystemUi> systemUi;          // default: headless
+    // A hidden window has no desktop to fit, so its size is never a reason to refuse.
+    bool headless = false;
+    std::unique_ptr<ISystemUi> systemUi;  // default: headless
     // Registers the tags of other units once the engine is built (e.g. "var").
     std::function<void(CVelmora& engine)> installTags;
   };
@@ -117,7 +119,9 @@ class CVelmora : public IScriptHost, public IWindowEngine {
   void windowResized() override;
   void requestAutosave() override {}
   void inputEvent(const platform::WindowEvent&) override {}
-  bool usesSoftwareRenderer() const override { return m_stage && m_stage->isSoftwareRendering(); }
+  bool usesSoftwareRenderer() const override {
+    return !m_headless && m_stage && m_stage->isSoftwareRendering();
+  }
   // nullptr when the engine draws nothing.
   CStage* stage() { return m_stage.get(); }
   // Per-button window-button handlers (the default one is HANDLER_WINDOW_BUTTON).
@@ -217,6 +221,7 @@ class CVelmora : public IScriptHost, public IWindowEngine {
   // Members in construction order; released in reverse.
   std::unique_ptr<IRoleInput> m_input;
   std::unique_ptr<CStage> m_stage;
+  bool m_headless;
   std::unique_ptr<ISystemUi> m_systemUi;
   int m_charset;
   std::unordered_map<std::string, TagHandler> m_tags;

@@ -167,6 +167,7 @@ int runGame(const RunOptions& options, const std::function<void()>& reportWindow
         CVelmora::Services services = makeEngineServices();
         services.systemUi = std::make_unique<CMainWindowUi>(owner);
         services.stage = makeStage(owner);
+        services.headless = options.headless;
         // Until the window delivers device input, the input comes from a scripted source;
         // headless runs press the left button in frames N, 2N, ... (-autoclick N).
         auto source = std::make_shared<CScriptedInputSource>();
