@@ -1,6 +1,8 @@
 // The engine's input and key roles.
 #include "script/CEngineInput.h"
 
+#include "input/CMouseCursor.h"
+
 namespace velmora {
 
 CEngineInput::CEngineInput(std::shared_ptr<IInputSource> source)
@@ -9,6 +11,15 @@ CEngineInput::CEngineInput(std::shared_ptr<IInputSource> source)
 void CEngineInput::update(int now) {
   if (m_frameHook) m_frameHook();
   m_input.update(now);
+}
+
+void CEngineInput::windowEvent(const platform::WindowEvent& event, int now) {
+  applyWindowInputEvent(event, m_input, nullptr, now);
+}
+
+void CEngineInput::setScreenLayout(float scale, float offsetX, float offsetY) {
+  m_input.setScale(scale);
+  m_input.setOffset(offsetX, offsetY);
 }
 
 }  // namespace velmora

@@ -25,6 +25,8 @@ class CEngineInput : public IRoleInput {
   bool roleDown(int role) const override { return m_keyConfig->isRoleDown(role); }
   bool keyDecided(int virtualKey) const override { return m_input.isDecide(virtualKey); }
   void resetRoles() override { m_keyConfig = std::make_unique<CVelmoraKeyConfig>(&m_input); }
+  void windowEvent(const platform::WindowEvent& event, int now) override;
+  void setScreenLayout(float scale, float offsetX, float offsetY) override;
 
  private:
   mutable CVelmoraInput m_input;

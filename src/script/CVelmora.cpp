@@ -62,6 +62,7 @@ CVelmora::CVelmora(Services services)
   m_macroFiles = {"macro.iet"};
   registerTags();
   if (services.installTags) services.installTags(*this);
+  windowResized();
 }
 
 CVelmora::~CVelmora() = default;

@@ -118,7 +118,7 @@ class CVelmora : public IScriptHost, public IWindowEngine {
   void switchScreenMode(bool byMaximize) override;
   void windowResized() override;
   void requestAutosave() override {}
-  void inputEvent(const platform::WindowEvent&) override {}
+  void inputEvent(const platform::WindowEvent& event) override;
   bool usesSoftwareRenderer() const override {
     return !m_headless && m_stage && m_stage->isSoftwareRendering();
   }

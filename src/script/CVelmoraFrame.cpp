@@ -235,7 +235,15 @@ void CVelmora::modalFrame(std::uint32_t now) {
 }
 
 void CVelmora::windowResized() {
-  if (m_stage) m_stage->windowChanged();
+  if (!m_stage) return;
+  m_stage->windowChanged();
+  // The pointer maps to game coordinates through the same layout the stage draws with.
+  if (m_input)
+    m_input->setScreenLayout(m_stage->getInputScale(), m_stage->getScreenOffset().x, m_stage->getScreenOffset().y);
+}
+
+void CVelmora::inputEvent(const platform::WindowEvent& event) {
+  if (m_input) m_input->windowEvent(event, m_now);
 }
 
 void CVelmora::switchScreenMode(bool byMaximize) {

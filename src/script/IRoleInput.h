@@ -4,6 +4,8 @@
 // while held, 15 and 16 avoid mode) and by virtual key.
 #pragma once
 
+#include "platform/NativeWindow.h"
+
 namespace velmora {
 
 class IRoleInput {
@@ -37,6 +39,10 @@ class IRoleInput {
   virtual bool keyDecided(int virtualKey) const = 0;
   // Back to the default key roles (boot).
   virtual void resetRoles() {}
+  // Input that arrives as window events (wheel notches, pointer movement).
+  virtual void windowEvent(const platform::WindowEvent& event, int now) {}
+  // Window client coordinates to game coordinates: game = (client - offset) * scale.
+  virtual void setScreenLayout(float scale, float offsetX, float offsetY) {}
 };
 
 }  // namespace velmora

@@ -9,6 +9,7 @@
 #include "input/CScriptedInputSource.h"
 #include "platform/NativeLibrary.h"
 #include "platform/NativeWindow.h"
+#include "platform/SdlInputSource.h"
 #include "render/CImageLoaders.h"
 #include "render/CPng.h"
 #include "render/CSurface.h"
@@ -168,10 +169,12 @@ int runGame(const RunOptions& options, const std::function<void()>& reportWindow
         services.systemUi = std::make_unique<CMainWindowUi>(owner);
         services.stage = makeStage(owner);
         services.headless = options.headless;
-        // Until the window delivers device input, the input comes from a scripted source;
-        // headless runs press the left button in frames N, 2N, ... (-autoclick N).
+        // A window reads the devices; headless runs are driven by a scripted source that
+        // presses the left button in frames N, 2N, ... (-autoclick N).
         auto source = std::make_shared<CScriptedInputSource>();
-        auto input = std::make_unique<CEngineInput>(source);
+        auto input = options.headless ? std::make_unique<CEngineInput>(source)
+                                      : std::make_unique<CEngineInput>(
+                                            std::make_shared<platform::SdlInputSource>(owner.native()));
         const int period = options.autoclick;
         if (period > 0) {
           input->setFrameHook([source, &owner, period] {

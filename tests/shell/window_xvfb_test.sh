@@ -1,0 +1,42 @@
+#!/bin/sh
+# Starts the engine on a small game in a real window under Xvfb, clicks into it and
+# closes it with Alt+F4 (a window button). Checks that the click advanced the script and
+# that the program ended by itself through the window's close path.
+# usage: window_xvfb_test.sh VELMORA GAME_DIR WORK_DIR
+set -u
+velmora="$1"; game="$2"; work="$3"
+mkdir -p "$work"
+rm -f "$work/vars" "$work/log"
+export VELMORA="$velmora" GAME="$game" WORK="$work"
+# The X11 client libraries (Xlib, D-Bus) keep allocations until exit that the leak
+# checker reports; leaks in our own code are caught by the headless tests.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
+xvfb-run -a -s "-screen 0 1024x768x24" sh -c '
+  "$VELMORA" "$GAME" -dumpvars "$WORK/vars" 2>"$WORK/log" &
+  pid=$!
+  wid=""
+  for i in $(seq 100); do
+    wid=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | tail -n 1)
+    [ -n "$wid" ] && break
+    sleep 0.1
+  done
+  [ -n "$wid" ] || { echo "no window appeared"; kill "$pid"; exit 1; }
+  sleep 0.5
+  xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
+  xdotool mousemove --window "$wid" 100 100
+  sleep 0.3
+  xdotool mousedown 1; sleep 0.2; xdotool mouseup 1
+  sleep 0.5
+  xdotool key --clearmodifiers alt+F4
+  for i in $(seq 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$pid" 2>/dev/null; then echo "the window did not close"; kill "$pid"; exit 1; fi
+  wait "$pid"
+'
+status=$?
+[ "$status" -eq 0 ] || { echo "xvfb run failed ($status)"; cat "$work/log"; exit 1; }
+grep -q '^t.started=1$' "$work/vars" || { echo "the game did not start"; cat "$work/log"; exit 1; }
+grep -q '^t.clicked=1$' "$work/vars" || { echo "the click did not reach the game"; cat "$work/log"; exit 1; }
+echo "window test passed"
