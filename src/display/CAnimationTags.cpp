@@ -37,12 +37,13 @@ std::uint32_t parseTime(const std::string& text) {
 
 }  // namespace
 
-CAnimationTags::CAnimationTags(IScriptHost& host, IStage& stage, ILayerRecords& records,
+CAnimationTags::CAnimationTags(IScriptHost& host, IStage& stage, std::shared_ptr<ILayerRecords> records,
                                DeleteLayer deleteLayer)
-    : m_host(host), m_stage(stage), m_records(records), m_deleteLayer(std::move(deleteLayer)) {
+    : m_host(host), m_stage(stage), m_records(std::move(records)), m_deleteLayer(std::move(deleteLayer)) {
+  m_clock = [this] { return static_cast<std::uint32_t>(m_host.now()); };
   if (!m_deleteLayer) {
     m_deleteLayer = [this](const std::string& id, bool replaying) {
-      deleteNode(m_stage, m_records, id, replaying);
+      deleteNode(m_stage, *m_records, id, replaying);
     };
   }
 }
@@ -76,7 +77,7 @@ void CAnimationTags::init(const CScriptBlock& block, bool replaying) {
     m_deleteLayer(id, replaying);
     insertNode(id, std::shared_ptr<IDisplayObject>(animation));
   }
-  if (!replaying) m_records.setRecords(id, block);
+  if (!replaying) m_records->setRecords(id, block);
 }
 
 void CAnimationTags::initForSkip(const CScriptBlock& block, bool replaying) {
@@ -106,7 +107,7 @@ void CAnimationTags::add(const CScriptBlock& block, bool replaying, bool endMark
       if (back && back != animation) back->addFrame(frame, time);
     }
   }
-  if (!replaying) m_records.appendRecord(id, block);
+  if (!replaying) m_records->appendRecord(id, block);
 }
 
 std::shared_ptr<ILayer> CAnimationTags::buildFrame(const CScriptBlock& block) {
@@ -170,7 +171,8 @@ void CAnimationTags::deleteNode(IStage& stage, ILayerRecords& records, const std
   for (const auto& entry : collected) records.removeRecords(entry.first);
 }
 
-std::shared_ptr<CAnimationTags> registerAnimationTags(CVelmora& engine, IStage& stage, ILayerRecords& records,
+std::shared_ptr<CAnimationTags> registerAnimationTags(CVelmora& engine, IStage& stage,
+                                                      std::shared_ptr<ILayerRecords> records,
                                                       CAnimationTags::DeleteLayer deleteLayer) {
   auto tags = std::make_shared<CAnimationTags>(engine, stage, records, std::move(deleteLayer));
   CVelmora* owner = &engine;

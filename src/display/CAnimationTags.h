@@ -26,12 +26,15 @@ class CAnimationTags {
   using DeleteLayer = std::function<void(const std::string& id, bool replaying)>;
 
   // Without deleteLayer, deleteNode (below) on the stage's root is used.
-  CAnimationTags(IScriptHost& host, IStage& stage, ILayerRecords& records, DeleteLayer deleteLayer = {});
+  CAnimationTags(IScriptHost& host, IStage& stage, std::shared_ptr<ILayerRecords> records,
+                 DeleteLayer deleteLayer = {});
 
   void anime(CScriptBlock& block, bool replaying);
   void animedel(CScriptBlock& block, bool replaying);
 
-  // The clock of the animations created from now on (the system clock by default).
+  // The clock of the animations created from now on. By default it is the engine's frame
+  // time, so every animation agrees within a frame and a headless run with a fixed-step
+  // clock draws the same frames every time.
   void setClock(CAnimationLayer::Clock clock) { m_clock = std::move(clock); }
   // True while a debug skip runs: files are not loaded then.
   void setDebugSkipping(std::function<bool()> skipping) { m_debugSkipping = std::move(skipping); }
@@ -53,7 +56,7 @@ class CAnimationTags {
 
   IScriptHost& m_host;
   IStage& m_stage;
-  ILayerRecords& m_records;
+  std::shared_ptr<ILayerRecords> m_records;
   DeleteLayer m_deleteLayer;
   std::function<bool()> m_debugSkipping;
   CAnimationLayer::Clock m_clock;
@@ -62,7 +65,8 @@ class CAnimationTags {
 // Registers "anime" and "animedel" with the engine. deleteLayer is the engine's one
 // "lydel" operation (also registered as "lydel" by the layer tags); the returned object
 // lives as long as the registrations.
-std::shared_ptr<CAnimationTags> registerAnimationTags(CVelmora& engine, IStage& stage, ILayerRecords& records,
+std::shared_ptr<CAnimationTags> registerAnimationTags(CVelmora& engine, IStage& stage,
+                                                      std::shared_ptr<ILayerRecords> records,
                                                       CAnimationTags::DeleteLayer deleteLayer = {});
 
 }  // namespace velmora

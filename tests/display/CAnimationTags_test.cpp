@@ -57,7 +57,7 @@ class AnimeTagsTest : public test::EngineTest {
     settings.width = 8;
     settings.height = 8;
     stage = std::make_unique<CStage>(settings, window, loadFake);
-    tags = registerAnimationTags(*engine, *stage, records);
+    tags = registerAnimationTags(*engine, *stage, recordStore);
     tags->setClock([this] { return now; });
   }
   void TearDown() override {
@@ -97,7 +97,8 @@ class AnimeTagsTest : public test::EngineTest {
   std::uint32_t now = 0;
   std::shared_ptr<CHeadlessWindow> window;
   std::unique_ptr<CStage> stage;
-  MapRecords records;
+  std::shared_ptr<MapRecords> recordStore = std::make_shared<MapRecords>();
+  MapRecords& records = *recordStore;
   std::shared_ptr<CAnimationTags> tags;
 };
 
