@@ -40,7 +40,9 @@ std::uint32_t parseTime(const std::string& text) {
 CAnimationTags::CAnimationTags(IScriptHost& host, IStage& stage, std::shared_ptr<ILayerRecords> records,
                                DeleteLayer deleteLayer)
     : m_host(host), m_stage(stage), m_records(std::move(records)), m_deleteLayer(std::move(deleteLayer)) {
-  m_clock = [this] { return static_cast<std::uint32_t>(m_host.now()); };
+  // Animations may outlive this object (in the stage's tree), never the engine.
+  IScriptHost* engine = &m_host;
+  m_clock = [engine] { return static_cast<std::uint32_t>(engine->now()); };
   if (!m_deleteLayer) {
     m_deleteLayer = [this](const std::string& id, bool replaying) {
       deleteNode(m_stage, *m_records, id, replaying);
