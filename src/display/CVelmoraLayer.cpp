@@ -1,6 +1,8 @@
 // CVelmoraLayer: node-level additions to the layer tree node.
 #include "display/CVelmoraLayer.h"
 
+#include "display/CAnimationLayer.h"
+
 namespace velmora {
 
 CVelmoraLayer::CVelmoraLayer(std::shared_ptr<IGraphicsRenderer> renderer, SurfaceReleaser releaser)
@@ -16,6 +18,7 @@ CVelmoraLayer::CVelmoraLayer(std::shared_ptr<IGraphicsRenderer> renderer, std::s
 
 CVelmoraLayer::~CVelmoraLayer() {
   stopTweens();
+  releaseAnimationFrames();
   releasePageImages(forePageIndex());
   if (backPageIndex() != forePageIndex()) releasePageImages(backPageIndex());
 }
@@ -26,6 +29,24 @@ void CVelmoraLayer::releasePageImages(int page) {
   if (!content) return;
   if (auto surface = content->getSurface()) m_releaser(surface);
   if (auto mask = content->getMask()) m_releaser(mask);
+}
+
+void CVelmoraLayer::releaseAnimationFrames() {
+  if (!m_releaser || getKind() != KIND_OBJECT) return;
+  // Both pages may share frame objects; each frame's bindings go back once.
+  std::set<IDisplayObject*> released;
+  const auto releasePage = [&](const std::shared_ptr<IDisplayObject>& page) {
+    auto animation = std::dynamic_pointer_cast<CAnimationLayer>(page);
+    if (!animation) return;
+    for (const auto& entry : animation->getFrames()) {
+      auto frame = std::dynamic_pointer_cast<ILayer>(entry.second);
+      if (!frame || !released.insert(entry.second.get()).second) continue;
+      if (auto surface = frame->getSurface()) m_releaser(surface);
+      if (auto mask = frame->getMask()) m_releaser(mask);
+    }
+  };
+  releasePage(getForePage());
+  if (hasBackPage()) releasePage(CLayerSet::getBackPage());
 }
 
 std::shared_ptr<CLayerSet> CVelmoraLayer::createGroupLike() const {

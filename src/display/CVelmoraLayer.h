@@ -22,6 +22,7 @@ class CVelmoraLayer : public CLayerSet {
   CVelmoraLayer(std::shared_ptr<IGraphicsRenderer> renderer, std::shared_ptr<ILayer> image,
                 SurfaceReleaser releaser = {});
   ~CVelmoraLayer() override;
+  const SurfaceReleaser& getReleaser() const { return m_releaser; }
 
   std::shared_ptr<IDisplayObject> getBackPage() override;
 
@@ -53,6 +54,7 @@ class CVelmoraLayer : public CLayerSet {
 
  private:
   void releasePageImages(int page);
+  void releaseAnimationFrames();
 
   float m_alphaFactor = 1.0f;
   bool m_directEdit = false;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "display/CAnimationTags.h"
 #include "file/CVelmoraPackFile.h"
 #include "file/Charset.h"
 #include "script/CControlTags.h"
@@ -78,6 +79,7 @@ void CVelmora::registerTags() {
   m_controlTags->registerTags(*this);
   m_modeTags->registerTags(*this);
   m_systemTags->registerTags(*this);
+  if (m_stage) registerAnimationTags(*this, *m_stage, m_layerRecords);
 }
 
 // ---------------------------------------------------------------------------

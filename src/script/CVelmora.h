@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "display/CLayerRecords.h"
 #include "render/CStage.h"
 #include "script/CCaret.h"
 #include "script/CScriptLog.h"
@@ -124,6 +125,7 @@ class CVelmora : public IScriptHost, public IWindowEngine {
   }
   // nullptr when the engine draws nothing.
   CStage* stage() { return m_stage.get(); }
+  CLayerRecords& layerRecords() { return *m_layerRecords; }
   // Per-button window-button handlers (the default one is HANDLER_WINDOW_BUTTON).
   void setWindowButtonHandler(int button, const CScriptBlock& handler) { m_buttonHandlers[button] = handler; }
 
@@ -222,6 +224,7 @@ class CVelmora : public IScriptHost, public IWindowEngine {
   std::unique_ptr<IRoleInput> m_input;
   std::unique_ptr<CStage> m_stage;
   bool m_headless;
+  std::shared_ptr<CLayerRecords> m_layerRecords = std::make_shared<CLayerRecords>();
   std::unique_ptr<ISystemUi> m_systemUi;
   int m_charset;
   std::unordered_map<std::string, TagHandler> m_tags;
