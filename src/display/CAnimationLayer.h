@@ -10,14 +10,15 @@
 #include <map>
 #include <memory>
 
+#include "display/IAnimationFrames.h"
 #include "display/CDisplayObject.h"
 
 namespace velmora {
 
-class CAnimationLayer : public CDisplayObject {
+class CAnimationLayer : public CDisplayObject, public IAnimationFrames {
  public:
   using Clock = std::function<std::uint32_t()>;
-  using FrameMap = std::map<std::uint32_t, std::shared_ptr<IDisplayObject>>;
+  using FrameMap = IAnimationFrames::FrameMap;
 
   // Without a clock the system's millisecond clock is used.
   explicit CAnimationLayer(Clock clock = {});
@@ -41,7 +42,7 @@ class CAnimationLayer : public CDisplayObject {
   virtual void addFrame(const std::shared_ptr<IDisplayObject>& object, std::uint32_t time);
   // Cycles still to repeat at an end mark; negative repeats endlessly, 0 stops there.
   virtual void setLoopCount(int loops) { m_loops = loops; }
-  virtual const FrameMap& getFrames() const { return m_frames; }
+  const FrameMap& getFrames() const override { return m_frames; }
   // Moves the shown frame forward to the clock.
   virtual void advanceAnimation();
 

@@ -11,6 +11,9 @@
 
 namespace velmora {
 
+class CSurfaceManager;
+class IAnimationFrames;
+
 class CVelmoraLayer : public CLayerSet {
  public:
   // Returns a surface that the layer no longer shows (to the surface manager).
@@ -46,6 +49,11 @@ class CVelmoraLayer : public CLayerSet {
   void setTweenStopper(std::function<void(int)> stopper) { m_tweenStopper = std::move(stopper); }
   void stopTweens();
 
+  // Rewrites the pixels of the node's image, or of every frame of its animation, with
+  // the "lyedit" parameters (see applyPixelOperation); the edited surfaces are detached
+  // from surfaces first. Returns the error text, empty on success.
+  std::string editPixels(const TagParameters& parameters, CSurfaceManager& surfaces);
+
   void suspendDrag(bool back, bool suspended) { m_dragSuspended[back ? 1 : 0] = suspended; }
   bool isDragSuspended(bool back) const { return m_dragSuspended[back ? 1 : 0]; }
 
@@ -55,6 +63,8 @@ class CVelmoraLayer : public CLayerSet {
  private:
   void releasePageImages(int page);
   void releaseAnimationFrames();
+  std::string editFramePixels(const IAnimationFrames& animation, const TagParameters& parameters,
+                              CSurfaceManager& surfaces);
 
   float m_alphaFactor = 1.0f;
   bool m_directEdit = false;

@@ -1,0 +1,59 @@
+// The "lyedit" tag handler: parameter reading, layer lookup, messages and the record.
+#include "display/CLayerEditTag.h"
+
+#include <memory>
+
+#include "display/CVelmoraLayer.h"
+#include "render/IStage.h"
+#include "script/CScriptBlock.h"
+#include "script/CVelmora.h"
+#include "script/IScriptHost.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr const char* kLayerNotFound = "指定されたレイヤーが見つかりません。";
+
+// The log takes a printf format; a message is logged as it is.
+std::string literalFormat(const std::string& message) {
+  std::string format;
+  for (char c : message) {
+    format += c;
+    if (c == '%') format += '%';
+  }
+  return format;
+}
+
+}  // namespace
+
+CLayerEditTag::CLayerEditTag(IScriptHost& host, IStage& stage, RecordAppender appendRecord,
+                             SkipQuery debugSkipping)
+    : m_host(host),
+      m_stage(stage),
+      m_appendRecord(std::move(appendRecord)),
+      m_debugSkipping(std::move(debugSkipping)) {}
+
+std::string CLayerEditTag::edit(const CScriptBlock& block) {
+  const auto& root = m_stage.getRoot();
+  const auto node =
+      root ? std::dynamic_pointer_cast<CVelmoraLayer>(root->findLayer(block.get("id"))) : nullptr;
+  if (!node) return kLayerNotFound;
+  return node->editPixels(block.parameters(), m_stage.getSurfaceManager());
+}
+
+void CLayerEditTag::lyedit(CScriptBlock& block, bool replaying) {
+  const std::string error = edit(block);
+  if (!error.empty()) m_host.logBlock(1, block, literalFormat(error).c_str());
+  const bool skipping = m_debugSkipping && m_debugSkipping();
+  if (!replaying && m_appendRecord && (error.empty() || skipping)) m_appendRecord(block.get("id"), block);
+}
+
+void registerLayerEditTag(CVelmora& engine, IStage& stage, CLayerEditTag::RecordAppender appendRecord) {
+  CVelmora* owner = &engine;
+  auto tag = std::make_shared<CLayerEditTag>(engine, stage, std::move(appendRecord),
+                                             [owner] { return owner->debugSkipping(); });
+  engine.registerTag("lyedit", [tag](CScriptBlock& block, bool replaying) { tag->lyedit(block, replaying); });
+}
+
+}  // namespace velmora
