@@ -30,16 +30,22 @@ bool tileSurface(ISurface& source, ISurface& target) {
 
 namespace {
 
-// One bilinear pass over a 32-bit area into a w x h surface of format 1. The source step
-// is area / target in 16.16; the right and bottom neighbours clamp at the area's edge.
+// The 16.16 source position sampled for target index i when size pixels become count:
+// pixel centres map onto pixel centres, so halving blends each pair of source pixels.
+std::int64_t samplePosition(int i, int size, int count) {
+  const std::int64_t position = ((std::int64_t(2 * i + 1) * size) << 16) / (2 * std::int64_t(count)) - 0x8000;
+  return position < 0 ? 0 : position;
+}
+
+// One bilinear pass over a 32-bit area into a w x h surface of format 1; the right and
+// bottom neighbours clamp at the area's edge.
 bool scaleOnce(ISurface& source, const TRect<int>& area, ISurface& target, int w, int h) {
   const int aw = area.width, ah = area.height;
   if (target.createPixels(w, h, ISurface::FORMAT_RGB, 0)) return true;
-  const std::int64_t stepX = (std::int64_t(aw) << 16) / w, stepY = (std::int64_t(ah) << 16) / h;
   source.lock();
   target.lock();
   for (int y = 0; y < h; ++y) {
-    const std::int64_t posY = stepY * y;
+    const std::int64_t posY = samplePosition(y, ah, h);
     const int y0 = int(posY >> 16), y1 = std::min(y0 + 1, ah - 1);
     const std::int64_t fy = posY & 0xFFFF;
     const std::uint8_t* row0 = source.getRow(area.top + y0);
@@ -47,7 +53,7 @@ bool scaleOnce(ISurface& source, const TRect<int>& area, ISurface& target, int w
     std::uint8_t* out = target.getRow(y);
     if (!row0 || !row1 || !out) return true;
     for (int x = 0; x < w; ++x) {
-      const std::int64_t posX = stepX * x;
+      const std::int64_t posX = samplePosition(x, aw, w);
       const int x0 = int(posX >> 16), x1 = std::min(x0 + 1, aw - 1);
       const std::int64_t fx = posX & 0xFFFF;
       const std::uint8_t* p00 = row0 + std::size_t(area.left + x0) * 4;
