@@ -78,7 +78,7 @@ void CTransitionTags::registerTags(const Register& add) {
 
 void CTransitionTags::flip(CScriptBlock&) {
   if (m_host.debugSkipping()) return;
-  if (m_tweenId != 0) m_tweens.stop(m_tweenId), m_tweenId = 0;
+  endRunningTransition();
   m_stage.commit();
 }
 
@@ -86,8 +86,7 @@ void CTransitionTags::trans(CScriptBlock& block) {
   if (m_host.debugSkipping()) return;
   const std::string type = block.get("type");
   if (type != "0" && type != "1" && type != "2") return;
-  // A transition started while another runs replaces it; the old one ends first.
-  if (m_tweenId != 0) finishTransition();
+  endRunningTransition();
   if (type == "0") {
     m_stage.commit();
     waitOneFrame();
@@ -172,6 +171,12 @@ void CTransitionTags::finishTransition() {
   if (m_tweenId == 0) return;
   m_host.variables().setInt("s.clickskip", 1);
   m_tweens.finish(m_tweenId);
+}
+
+// A tag run by an event handler while a transition waits ends that transition first, so
+// the wait it holds is released.
+void CTransitionTags::endRunningTransition() {
+  if (m_tweenId != 0) m_tweens.finish(m_tweenId);
 }
 
 void CTransitionTags::endTransition() {

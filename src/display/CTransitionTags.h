@@ -49,6 +49,7 @@ class CTransitionTags {
   void waitForTransition(const CScriptBlock& block);
   void waitOneFrame();
   void endTransition();
+  void endRunningTransition();
   bool writeSaveFile(CScriptBlock& block, const std::string& name, const std::vector<unsigned char>& bytes);
 
   IScriptHost& m_host;

@@ -264,6 +264,24 @@ TEST_F(TransitionTagsTest, ClickOrSkipFinishesAtOnceUnlessInputForbidsIt) {
   }
 }
 
+TEST_F(TransitionTagsTest, FlipFromAHandlerEndsAWaitingTransition) {
+  // With "input" 0 the status is 4, at which event handlers run; their "flip" must not
+  // leave the script waiting for a transition that no longer runs.
+  boot(ScriptBuilder()
+           .tag("trans", {{"type", "1"}, {"time", "10000"}, {"input", "0"}})
+           .tag("record", {{"after", "1"}}));
+  frame(1000);
+  ASSERT_EQ(engine->status(), CVelmora::STATUS_WAIT);
+  CScriptBlock flip("flip", 1);
+  tags->flip(flip);
+  EXPECT_FALSE(tags->transitionRunning());
+  EXPECT_EQ(stage->getTransitionState(), 0);
+  EXPECT_EQ(vars->getInt("s.clickskip"), 0);
+  frame(1016);
+  EXPECT_EQ(recorded, std::vector<std::string>{"after=1"});
+  EXPECT_EQ(pixel(3, 3), 0xFF0000FFu);
+}
+
 TEST_F(TransitionTagsTest, InstantTransitionsCommitAndResumeNextFrame) {
   // Type 0 commits at once and waits one frame; a cross-fade of time 0 commits at the
   // first frame update; "flip" commits and the script runs on.
