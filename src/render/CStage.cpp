@@ -10,7 +10,11 @@ namespace velmora {
 
 CStage::CStage(const TSettings& settings, const std::shared_ptr<IRenderWindow>& window,
                CSurfaceManager::LoadFunction load)
-    : m_window(window), m_sideCut(settings.sideCut), m_powerSaving(settings.powerSaving) {
+    : m_window(window),
+      m_sideCut(settings.sideCut),
+      m_powerSaving(settings.powerSaving),
+      m_load(load),
+      m_screenshot(std::make_shared<CSurface>()) {
   createRenderer(settings, window);
   m_gameWidth = settings.width > 0 ? settings.width : m_renderer->getScreenWidth();
   m_gameHeight = settings.height > 0 ? settings.height : m_renderer->getScreenHeight();
@@ -214,6 +218,11 @@ void CStage::setMessageLayer(const std::string& id, std::shared_ptr<IDisplayObje
     m_messageLayers[id] = std::move(layer);
   else
     m_messageLayers.erase(id);
+}
+
+bool CStage::takeScreenshot() {
+  m_screenshotOffset = m_offset;
+  return captureFrame(*m_screenshot);
 }
 
 bool CStage::captureFrame(ISurface& surface) {

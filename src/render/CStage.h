@@ -46,9 +46,11 @@ class CStage : public IStage {
   const std::shared_ptr<IGraphicsRenderer>& getRenderer() const override { return m_renderer; }
   CSurfaceManager& getSurfaceManager() override { return *m_surfaceManager; }
   bool captureFrame(ISurface& surface) override;
-
-  int getGameWidth() const { return m_gameWidth; }
-  int getGameHeight() const { return m_gameHeight; }
+  bool loadImage(ISurface& surface, const std::string& name) override {
+    return !m_load || m_load(surface, name);
+  }
+  int getGameWidth() const override { return m_gameWidth; }
+  int getGameHeight() const override { return m_gameHeight; }
   const CMatrix2D& getScreenMatrix() const { return m_screenMatrix; }
   float getScreenScale() const { return m_scale; }
   const TPoint<float>& getScreenOffset() const { return m_offset; }
@@ -57,14 +59,18 @@ class CStage : public IStage {
   const std::shared_ptr<ILayer>& getSideLayer(int index) const { return m_sideLayers[index & 1]; }
 
   // Transitions: the state, the layer that shows the back page, the rule surface.
-  int getTransitionState() const { return m_transition; }
-  void setTransitionState(int state) { m_transition = state; }
-  void setRuleTransition(int vague, int step) { m_ruleVague = vague, m_ruleStep = step; }
-  const std::shared_ptr<ILayer>& getTransitionLayer() const { return m_transitionLayer; }
-  const std::shared_ptr<ISurface>& getRuleSurface() const { return m_ruleSurface; }
-  void setRuleSurface(const std::shared_ptr<ISurface>& rule) { m_ruleSurface = rule; }
+  int getTransitionState() const override { return m_transition; }
+  void setTransitionState(int state) override { m_transition = state; }
+  void setRuleTransition(int vague, int step) override { m_ruleVague = vague, m_ruleStep = step; }
+  const std::shared_ptr<ILayer>& getTransitionLayer() const override { return m_transitionLayer; }
+  const std::shared_ptr<ISurface>& getRuleSurface() const override { return m_ruleSurface; }
+  void setRuleSurface(const std::shared_ptr<ISurface>& rule) override { m_ruleSurface = rule; }
   // Every back page becomes the fore page; a running transition ends.
-  void commit();
+  void commit() override;
+  // Captures the last frame with the current screen offset.
+  bool takeScreenshot() override;
+  ISurface& getScreenshot() override { return *m_screenshot; }
+  TPoint<float> getScreenshotOffset() const override { return m_screenshotOffset; }
 
   // Objects drawn above the layer tree, in id order.
   void setUiObject(const std::string& id, std::shared_ptr<IDisplayObject> object);
@@ -111,6 +117,9 @@ class CStage : public IStage {
   bool m_captureNeeded = true;
   int m_ruleVague = -1, m_ruleStep = 0;
   int m_drawnFrames = 0;
+  CSurfaceManager::LoadFunction m_load;
+  std::shared_ptr<ISurface> m_screenshot;
+  TPoint<float> m_screenshotOffset;
 };
 
 }  // namespace velmora

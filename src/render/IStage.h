@@ -3,12 +3,16 @@
 #pragma once
 
 #include <memory>
+#include <string>
+
+#include "display/TPoint.h"
 
 namespace velmora {
 
 class CVelmoraLayer;
 class CSurfaceManager;
 class IGraphicsRenderer;
+class ILayer;
 class ISurface;
 
 class IStage {
@@ -25,6 +29,27 @@ class IStage {
   virtual CSurfaceManager& getSurfaceManager() = 0;
   // Copies the last drawn frame (window pixels, format 1) into surface; true on failure.
   virtual bool captureFrame(ISurface& surface) = 0;
+  // Loads an image file into surface through the image loaders; true on failure.
+  virtual bool loadImage(ISurface& surface, const std::string& name) = 0;
+  virtual int getGameWidth() const = 0;
+  virtual int getGameHeight() const = 0;
+
+  // Transitions: state 0 none, 1 cross-fade, 2 rule. The transition layer shows the back
+  // pages over the fore pages while one runs; commit ends it.
+  virtual int getTransitionState() const = 0;
+  virtual void setTransitionState(int state) = 0;
+  virtual void setRuleTransition(int vague, int step) = 0;
+  virtual const std::shared_ptr<ILayer>& getTransitionLayer() const = 0;
+  // The game-sized 8-bit surface whose dark parts a rule transition reveals first.
+  virtual const std::shared_ptr<ISurface>& getRuleSurface() const = 0;
+  virtual void setRuleSurface(const std::shared_ptr<ISurface>& rule) = 0;
+  virtual void commit() = 0;
+
+  // Screenshots: the capture of the last frame and the screen offset when it was taken.
+  // True on failure.
+  virtual bool takeScreenshot() = 0;
+  virtual ISurface& getScreenshot() = 0;
+  virtual TPoint<float> getScreenshotOffset() const = 0;
 };
 
 }  // namespace velmora

@@ -138,7 +138,7 @@ class CVelmora : public IScriptHost, public IWindowEngine {
 
   // Replaces every leading-"$" parameter value by its evaluation.
   void substitute(CScriptBlock& block);
-  void restoreStatus();
+  void restoreStatus() override;
   int previousStatus() const { return m_caret.previousStatus; }
   // True when nothing ran or the handler's place is missing.
   bool fireHandler(const CScriptBlock& handler);
@@ -149,7 +149,7 @@ class CVelmora : public IScriptHost, public IWindowEngine {
   void defer(std::function<void()> call) { m_deferred.push_back(std::move(call)); }
   // Runs through waits until the caret reaches index (the debugger's skip).
   void debugSkip(int index) { m_debugSkipTarget = index; }
-  bool debugSkipping() const { return m_debugSkipTarget >= 0; }
+  bool debugSkipping() const override { return m_debugSkipTarget >= 0; }
 
   bool controlSkip() const { return m_controlSkip; }
   void setControlSkip(bool on);

@@ -29,6 +29,8 @@ class IScriptHost {
   virtual CCaret& caret() = 0;
   virtual int status() const = 0;
   virtual void setStatus(int status) = 0;
+  // Returns to the status that setStatus remembered (and fires held handlers).
+  virtual void restoreStatus() = 0;
   virtual bool jumpTo(const std::string& file, const std::string& label) = 0;
   virtual bool callTo(const std::string& file, const std::string& label) = 0;
   virtual bool returnFrom() = 0;
@@ -37,6 +39,8 @@ class IScriptHost {
 
   // Modes. Turning a mode on may be refused (automode not allowed...).
   virtual bool skipping() const = 0;
+  // The debugger's run to a block, through every wait.
+  virtual bool debugSkipping() const = 0;
   virtual bool automode() const = 0;
   virtual void setAutomode(bool on, bool force) = 0;
   virtual bool commandSkip() const = 0;
