@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <ctime>
 
+#include "display/CLayerEditTag.h"
+#include "display/CTransitionTags.h"
+#include "display/CTweenRegistry.h"
 #include "display/CAnimationTags.h"
 #include "file/CVelmoraPackFile.h"
 #include "file/Charset.h"
@@ -79,7 +82,15 @@ void CVelmora::registerTags() {
   m_controlTags->registerTags(*this);
   m_modeTags->registerTags(*this);
   m_systemTags->registerTags(*this);
-  if (m_stage) registerAnimationTags(*this, *m_stage, m_layerRecords);
+  if (!m_stage) return;
+  registerAnimationTags(*this, *m_stage, m_layerRecords);
+  registerLayerEditTag(*this, *m_stage, [records = m_layerRecords](const std::string& id, const CScriptBlock& block) {
+    records->appendRecord(id, block);
+  });
+  m_transitionTags = std::make_unique<CTransitionTags>(
+      *this, *m_stage, [] { return CDynamicVariables::instance().getString("SaveDataPath"); },
+      CTweenRegistry::instance());
+  m_transitionTags->registerTags([this](const std::string& name, TagHandler handler) { registerTag(name, std::move(handler)); });
 }
 
 // ---------------------------------------------------------------------------

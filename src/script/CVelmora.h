@@ -32,6 +32,7 @@
 
 namespace velmora {
 
+class CTransitionTags;
 class CControlTags;
 class CModeTags;
 class CSystemTags;
@@ -225,6 +226,7 @@ class CVelmora : public IScriptHost, public IWindowEngine {
   std::unique_ptr<CStage> m_stage;
   bool m_headless;
   std::shared_ptr<CLayerRecords> m_layerRecords = std::make_shared<CLayerRecords>();
+  std::unique_ptr<CTransitionTags> m_transitionTags;
   std::unique_ptr<ISystemUi> m_systemUi;
   int m_charset;
   std::unordered_map<std::string, TagHandler> m_tags;

@@ -4,6 +4,8 @@
 #include "file/Charset.h"
 #include "script/CVelmora.h"
 
+#include "display/CTransitionTags.h"
+
 namespace velmora {
 
 void CVelmora::update(std::uint32_t now) {
@@ -63,6 +65,12 @@ void CVelmora::runScriptLoop() {
         break;
       case STATUS_HIDDEN:
         goOn = stepHidden();
+        break;
+      case STATUS_TRANSITION:
+        // A click or skipping finishes the transition at once; the frame ends either way.
+        if (m_transitionTags && (skipping() || (m_input && m_input->roleDecided(IRoleInput::ROLE_DECIDE))))
+          m_transitionTags->finishTransition();
+        goOn = false;
         break;
       default:
         // Transitions, the backlog, videos, HTTP and dialogs end through their own
