@@ -67,7 +67,7 @@ class CStage : public IStage {
   void commit();
 
   // Objects drawn above the layer tree, in id order.
-  void setUiObject(const std::string& id, std::shared_ptr<IDisplayObject> object);
+  void setUiObject(const std::string& id, std::shared_ptr<IDisplayObject> object) override;
   void setMessageLayer(const std::string& id, std::shared_ptr<IDisplayObject> layer);
   void setTopObject(std::shared_ptr<IDisplayObject> object) { m_topObject = std::move(object); }
   void setVideoShowing(bool showing) { m_videoShowing = showing; }

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 namespace velmora {
 
 class CVelmoraLayer;
+class IDisplayObject;
 class CSurfaceManager;
 class IGraphicsRenderer;
 class ISurface;
@@ -25,6 +27,8 @@ class IStage {
   virtual CSurfaceManager& getSurfaceManager() = 0;
   // Copies the last drawn frame (window pixels, format 1) into surface; true on failure.
   virtual bool captureFrame(ISurface& surface) = 0;
+  // Objects drawn above the layer tree in id order (sliders); an empty object removes id.
+  virtual void setUiObject(const std::string& id, std::shared_ptr<IDisplayObject> object) = 0;
 };
 
 }  // namespace velmora

@@ -1,0 +1,40 @@
+// CLayerRecords: for each layer id, the tag blocks that rebuild that layer when a save
+// is loaded. Ids are the dotted layer ids ("!" for the root); a block's "id" parameter
+// always names the id it is kept under.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "script/CScriptBlock.h"
+
+namespace velmora {
+
+class CLayerRecords {
+ public:
+  using Blocks = std::vector<CScriptBlock>;
+  using Map = std::map<std::string, Blocks>;
+
+  // The records of id become exactly block.
+  void reset(const std::string& id, const CScriptBlock& block);
+  void append(const std::string& id, const CScriptBlock& block);
+  void remove(const std::string& id);
+  // Drops every block named tagName from the records of id.
+  void removeTag(const std::string& id, const std::string& tagName);
+  // Moves the records of id and of every id below it (id + "." + rest) to to and
+  // to + "." + rest, rewriting the "id" parameter of each moved block. Records already
+  // kept under a target id are replaced.
+  void rename(const std::string& id, const std::string& to);
+
+  // Empty when id has no records.
+  const Blocks& get(const std::string& id) const;
+  const Map& all() const { return m_records; }
+  void clear() { m_records.clear(); }
+
+ private:
+  Map m_records;
+};
+
+}  // namespace velmora
