@@ -179,11 +179,13 @@ TEST_F(LayerTags, LypropSetsLayerOnlyPropertiesAndAddressesTheRoot) {
 
 TEST_F(LayerTags, LypropSwitchesIntermediateRenderingOfGroups) {
   run("lyc", {{"id", "g.a"}, {"file", "red"}});
-  run("lyprop", {{"id", "g"}, {"intermediate_render", "2"}});
+  run("lyprop", {{"id", "g"}, {"intermediate_render", "1"}});
   stage->commit();
-  EXPECT_EQ(node("g")->getIntermediateMode(), ISurface::FORMAT_RGB);
-  EXPECT_EQ(shownPixel(1, 1), 0xFFFF0000u);
+  EXPECT_EQ(node("g")->getIntermediateMode(), ISurface::FORMAT_ARGB);
+  stage->drawFrame();
   EXPECT_TRUE(node("g")->getIntermediateSurface());
+  run("lyprop", {{"id", "g"}, {"intermediate_render", "2"}});
+  EXPECT_EQ(node("g")->getIntermediateMode(), ISurface::FORMAT_RGB);
   run("lyprop", {{"id", "g"}, {"intermediate_render", "0"}});
   EXPECT_FALSE(node("g")->getIntermediateSurface());
 }
