@@ -21,6 +21,7 @@
 #include "script/CVelmora.h"
 #include "script/IScriptHost.h"
 #include "script/IScriptVariables.h"
+#include "shell/CDynamicVariables.h"
 
 namespace velmora {
 
@@ -96,6 +97,8 @@ CLayerTags::CLayerTags(IScriptHost& host, IStage& stage, THooks hooks, CTweenReg
 
 CLayerTags::~CLayerTags() {
   m_sequence.discard();
+  // The registry outlives the engine whose event callback the report calls.
+  if (m_reportsToEngine) m_registry.setEndReport({});
 }
 
 void CLayerTags::registerTags(const Registrar& registrar) {
@@ -117,11 +120,17 @@ void CLayerTags::registerTags(const Registrar& registrar) {
 
 std::shared_ptr<CLayerTags> CLayerTags::install(CVelmora& engine, IStage& stage, THooks hooks) {
   if (!hooks.debugSkipping) hooks.debugSkipping = [&engine] { return engine.debugSkipping(); };
+  if (hooks.saveDataPath.empty())
+    hooks.saveDataPath = CDynamicVariables::instance().getString("SaveDataPath");
   auto tags = std::make_shared<CLayerTags>(engine, stage, std::move(hooks));
-  tags->registerTags([&engine](const std::string& name, TagHandler handler) {
-    engine.registerTag(name, std::move(handler));
+  // The handlers share the unit, so it lives exactly as long as the engine's tag table.
+  CLayerTags* unit = tags.get();
+  unit->registerTags([&engine, tags](const std::string& name, TagHandler handler) {
+    engine.registerTag(name,
+                       [tags, handler](CScriptBlock& block, bool replaying) { handler(block, replaying); });
   });
-  CTweenRegistry::instance().setEndReport([&engine](const CTweenRegistry::Handler& handler) {
+  unit->m_reportsToEngine = true;
+  unit->m_registry.setEndReport([&engine](const CTweenRegistry::Handler& handler) {
     CScriptBlock block("handler");
     for (const auto& entry : handler) block.set(entry.first, entry.second);
     engine.onEvent(0, true, block);

@@ -87,6 +87,7 @@ class CLayerTags {
   IStage& m_stage;
   THooks m_hooks;
   CTweenRegistry& m_registry;
+  bool m_reportsToEngine = false;
   CLayerRecords m_records;
   CTweenSequence m_sequence;
   // Callbacks held by tweens check this token, so a tween outliving the unit is harmless.
