@@ -1,7 +1,9 @@
-// CLayerRecords: the engine's store of layer records, per layer id the blocks that
-// rebuild that layer, in the order the tags ran. Ids are kept in map order.
+// CLayerRecords: for each layer id, the tag blocks that rebuild that layer when a save
+// is loaded. Ids are the dotted layer ids ("!" for the root); a block's "id" parameter
+// always names the id it is kept under.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -13,19 +15,32 @@ namespace velmora {
 
 class CLayerRecords : public ILayerRecords {
  public:
-  using RecordMap = std::map<std::string, std::vector<CScriptBlock>>;
+  using Blocks = std::vector<CScriptBlock>;
+  using Map = std::map<std::string, Blocks>;
 
-  void setRecords(const std::string& id, const CScriptBlock& block) override { m_records[id] = {block}; }
-  void appendRecord(const std::string& id, const CScriptBlock& block) override {
-    m_records[id].push_back(block);
-  }
-  void removeRecords(const std::string& id) override { m_records.erase(id); }
+  // The records of id become exactly block.
+  void reset(const std::string& id, const CScriptBlock& block);
+  void append(const std::string& id, const CScriptBlock& block);
+  void remove(const std::string& id);
+  // Drops every block named tagName from the records of id.
+  void removeTag(const std::string& id, const std::string& tagName);
+  // Moves the records of id and of every id below it (id + "." + rest) to to and
+  // to + "." + rest, rewriting the "id" parameter of each moved block. Records already
+  // kept under a target id are replaced.
+  void rename(const std::string& id, const std::string& to);
 
-  const RecordMap& all() const { return m_records; }
+  // Empty when id has no records.
+  const Blocks& get(const std::string& id) const;
+  const Map& all() const { return m_records; }
+
+  // The view that the animation and pixel-edit tags write through.
+  void setRecords(const std::string& id, const CScriptBlock& block) override { reset(id, block); }
+  void appendRecord(const std::string& id, const CScriptBlock& block) override { append(id, block); }
+  void removeRecords(const std::string& id) override { remove(id); }
   void clear() { m_records.clear(); }
 
  private:
-  RecordMap m_records;
+  Map m_records;
 };
 
 }  // namespace velmora

@@ -73,7 +73,7 @@ class CStage : public IStage {
   TPoint<float> getScreenshotOffset() const override { return m_screenshotOffset; }
 
   // Objects drawn above the layer tree, in id order.
-  void setUiObject(const std::string& id, std::shared_ptr<IDisplayObject> object);
+  void setUiObject(const std::string& id, std::shared_ptr<IDisplayObject> object) override;
   void setMessageLayer(const std::string& id, std::shared_ptr<IDisplayObject> layer);
   void setTopObject(std::shared_ptr<IDisplayObject> object) { m_topObject = std::move(object); }
   void setVideoShowing(bool showing) { m_videoShowing = showing; }

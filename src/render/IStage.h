@@ -10,6 +10,7 @@
 namespace velmora {
 
 class CVelmoraLayer;
+class IDisplayObject;
 class CSurfaceManager;
 class IGraphicsRenderer;
 class ILayer;
@@ -50,6 +51,8 @@ class IStage {
   virtual bool takeScreenshot() = 0;
   virtual ISurface& getScreenshot() = 0;
   virtual TPoint<float> getScreenshotOffset() const = 0;
+  // Objects drawn above the layer tree in id order (sliders); an empty object removes id.
+  virtual void setUiObject(const std::string& id, std::shared_ptr<IDisplayObject> object) = 0;
 };
 
 }  // namespace velmora

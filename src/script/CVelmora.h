@@ -127,6 +127,7 @@ class CVelmora : public IScriptHost, public IWindowEngine {
   // nullptr when the engine draws nothing.
   CStage* stage() { return m_stage.get(); }
   CLayerRecords& layerRecords() { return *m_layerRecords; }
+  const std::shared_ptr<CLayerRecords>& sharedLayerRecords() const { return m_layerRecords; }
   // Per-button window-button handlers (the default one is HANDLER_WINDOW_BUTTON).
   void setWindowButtonHandler(int button, const CScriptBlock& handler) { m_buttonHandlers[button] = handler; }
 

@@ -1,6 +1,7 @@
 // The per-frame update of the engine and the script loop, one branch per status.
 // A branch returns true when the loop goes on in the same frame, false when the frame
 // ends. Steps whose subsystems are not part of the engine yet are left out.
+#include "display/CTweenRegistry.h"
 #include "file/Charset.h"
 #include "script/CVelmora.h"
 
@@ -10,6 +11,7 @@ namespace velmora {
 
 void CVelmora::update(std::uint32_t now) {
   m_now = static_cast<int>(now);
+  CTweenRegistry::instance().update(now);
   if (m_caret.status != STATUS_DIALOG && m_input) m_input->update(now);
   if (m_stage) m_stage->updateFrame();
   m_firedThisFrame = {};

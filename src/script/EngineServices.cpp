@@ -2,6 +2,7 @@
 // tag over that store.
 #include "script/EngineServices.h"
 
+#include "display/CLayerTags.h"
 #include "file/Charset.h"
 #include "script/CEngineVariables.h"
 #include "script/CVarTag.h"
@@ -34,6 +35,7 @@ CVelmora::Services makeEngineServices() {
     auto tag = std::make_shared<CVarTag>();
     auto bridge = std::make_shared<CVarTagBridge>(engine, *store);
     engine.registerTag("var", [tag, bridge](CScriptBlock& block, bool) { tag->execute(block, *bridge); });
+    if (engine.stage()) CLayerTags::install(engine, *engine.stage(), {});
   };
   return services;
 }

@@ -1,0 +1,523 @@
+// CLayerTags: each tag validates everything it reads before it touches the tree, so a
+// failure leaves both the tree and the layer records untouched. Image surfaces bound
+// here are handed back to the surface manager by the node that shows them, or at once
+// when the tag fails after binding.
+#include "display/CLayerTags.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "display/CTweenSettings.h"
+#include "display/CVelmoraLayer.h"
+#include "file/FileHelpers.h"
+#include "render/CPng.h"
+#include "render/CSurfaceManager.h"
+#include "render/IGraphicsRenderer.h"
+#include "render/IStage.h"
+#include "script/CScriptBlock.h"
+#include "script/CVelmora.h"
+#include "script/IScriptHost.h"
+#include "script/IScriptVariables.h"
+#include "shell/CDynamicVariables.h"
+
+namespace velmora {
+
+namespace {
+
+const char* const kFileNotFound = "指定されたファイルは見つからないか、非対応形式です。";
+const char* const kLayerNotFound = "指定されたレイヤーが見つかりません。";
+const char* const kNoSurface = "このレイヤーにはサーフェイスがありません。";
+const char* const kBadParameters = "パラメータが不足しているか、間違っています。";
+const char* const kBadSavePath = "保存先のファイル名が不正です。セーブデータの場所の中を指定してください。";
+const char* const kSaveFailed = "ファイルに書き込めません。";
+
+// Solid layers larger than this are refused: a script typo must not allocate gigabytes.
+constexpr int kMaxSolidSide = 16384;
+constexpr long long kMaxSolidPixels = 16LL * 1024 * 1024;
+
+bool isHexDigit(char c) {
+  return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+}
+
+// A decimal integer made of digits only (no sign), within [1, limit].
+bool parseSize(const std::string& text, int limit, int& out) {
+  if (text.empty() || text.size() > 9) return true;
+  for (char c : text)
+    if (c < '0' || c > '9') return true;
+  const long value = std::strtol(text.c_str(), nullptr, 10);
+  if (value < 1 || value > limit) return true;
+  out = static_cast<int>(value);
+  return false;
+}
+
+// Four values separated by ","; a backslash takes the next character literally.
+bool splitFour(const std::string& text, std::vector<std::string>& parts) {
+  parts.assign(1, "");
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size())
+      parts.back() += text[++i];
+    else if (text[i] == ',')
+      parts.emplace_back();
+    else
+      parts.back() += text[i];
+  }
+  return parts.size() != 4;
+}
+
+// A save file name must stay inside the save-data directory: relative, and no
+// component is "..".
+bool climbsOut(const std::string& name) {
+  if (name.empty() || name[0] == '/' || name[0] == '\\') return true;
+  if (name.size() > 1 && name[1] == ':') return true;
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    std::size_t end = name.find_first_of("/\\", start);
+    if (end == std::string::npos) end = name.size();
+    if (name.compare(start, end - start, "..") == 0 && end - start == 2) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+bool hasExtension(const std::string& name) {
+  const std::size_t slash = name.find_last_of("/\\");
+  const std::size_t dot = name.rfind('.');
+  return dot != std::string::npos && (slash == std::string::npos || dot > slash);
+}
+
+}  // namespace
+
+CLayerTags::CLayerTags(IScriptHost& host, IStage& stage, THooks hooks, CTweenRegistry& registry)
+    : m_host(host), m_stage(stage), m_hooks(std::move(hooks)), m_registry(registry) {
+  watchTweens(*m_stage.getRoot());
+}
+
+CLayerTags::~CLayerTags() {
+  m_sequence.discard();
+  // The registry outlives the engine whose event callback the report calls.
+  if (m_reportsToEngine) m_registry.setEndReport({});
+}
+
+void CLayerTags::registerTags(const Registrar& registrar) {
+  using Member = void (CLayerTags::*)(CScriptBlock&, bool);
+  const std::pair<const char*, Member> tags[] = {
+      {"lyc", &CLayerTags::lyc},           {"lydel", &CLayerTags::lydel},
+      {"animedel", &CLayerTags::lydel},    {"lyrename", &CLayerTags::lyrename},
+      {"lyprop", &CLayerTags::lyprop},     {"lysave", &CLayerTags::lysave},
+      {"slider", &CLayerTags::slider},     {"uidel", &CLayerTags::uidel},
+      {"lytween", &CLayerTags::lytween},   {"lytweendel", &CLayerTags::lytweendel},
+      {"tweenset", &CLayerTags::tweenset}, {"/tweenset", &CLayerTags::tweensetEnd},
+  };
+  for (const auto& tag : tags) {
+    const Member member = tag.second;
+    registrar(tag.first,
+              [this, member](CScriptBlock& block, bool replaying) { (this->*member)(block, replaying); });
+  }
+}
+
+std::shared_ptr<CLayerTags> CLayerTags::install(CVelmora& engine, IStage& stage, THooks hooks) {
+  if (!hooks.debugSkipping) hooks.debugSkipping = [&engine] { return engine.debugSkipping(); };
+  if (hooks.saveDataPath.empty())
+    hooks.saveDataPath = CDynamicVariables::instance().getString("SaveDataPath");
+  auto tags = std::make_shared<CLayerTags>(engine, stage, std::move(hooks));
+  tags->useRecords(engine.sharedLayerRecords());
+  // The handlers share the unit, so it lives exactly as long as the engine's tag table.
+  CLayerTags* unit = tags.get();
+  unit->registerTags([&engine, tags](const std::string& name, TagHandler handler) {
+    engine.registerTag(name,
+                       [tags, handler](CScriptBlock& block, bool replaying) { handler(block, replaying); });
+  });
+  unit->m_reportsToEngine = true;
+  unit->m_registry.setEndReport([&engine](const CTweenRegistry::Handler& handler) {
+    CScriptBlock block("handler");
+    for (const auto& entry : handler) block.set(entry.first, entry.second);
+    engine.onEvent(0, true, block);
+  });
+  return tags;
+}
+
+bool CLayerTags::isValidId(const std::string& id) {
+  if (id.empty() || id.front() == '.' || id.back() == '.') return false;
+  return id.find("..") == std::string::npos;
+}
+
+bool CLayerTags::parseColor(const std::string& text, std::uint32_t& argb, int& format) {
+  const bool prefixed = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  const std::string digits = prefixed ? text.substr(2) : text;
+  if (digits.empty() || digits.size() > 8) return true;
+  for (char c : digits)
+    if (!isHexDigit(c)) return true;
+  const std::uint32_t value = static_cast<std::uint32_t>(std::strtoul(digits.c_str(), nullptr, 16));
+  if (digits.size() == 6) {
+    argb = 0xFF000000u | value;
+    format = ISurface::FORMAT_RGB;
+  } else {
+    argb = value;
+    format = ISurface::FORMAT_ARGB;
+  }
+  return false;
+}
+
+std::shared_ptr<CVelmoraLayer> CLayerTags::findNode(const std::string& id) const {
+  if (id == "!") return m_stage.getRoot();
+  // Message layers ("~" and a name) belong to the text subsystem; none is reachable here.
+  if (!isValidId(id) || id[0] == '~') return nullptr;
+  return std::dynamic_pointer_cast<CVelmoraLayer>(m_stage.getRoot()->findLayer(id));
+}
+
+bool CLayerTags::canPlace(const std::string& id) const {
+  if (!isValidId(id) || id[0] == '~') return false;
+  for (std::size_t dot = id.find('.'); dot != std::string::npos; dot = id.find('.', dot + 1)) {
+    const auto node = m_stage.getRoot()->findLayer(id.substr(0, dot));
+    if (!node) return true;
+    if (node->getKind() != CLayerSet::KIND_GROUP) return false;
+  }
+  return true;
+}
+
+void CLayerTags::watchTweens(CVelmoraLayer& node) {
+  CTweenRegistry* registry = &m_registry;
+  node.setTweenStopper([registry](int id) { registry->stop(id); });
+}
+
+void CLayerTags::releaseSurface(const std::shared_ptr<ISurface>& surface) {
+  if (surface) m_stage.getSurfaceManager().unbindSurface(surface);
+}
+
+// ---- lyc, lydel, lyrename ----
+
+std::shared_ptr<ISurface> CLayerTags::makeSolidSurface(const CScriptBlock& block) {
+  if (!block.has("width") || !block.has("height") || !block.has("color")) return nullptr;
+  int width = 0, height = 0, format = 0;
+  std::uint32_t argb = 0;
+  if (parseSize(block.get("width"), kMaxSolidSide, width) ||
+      parseSize(block.get("height"), kMaxSolidSide, height) ||
+      static_cast<long long>(width) * height > kMaxSolidPixels ||
+      parseColor(block.get("color"), argb, format))
+    return nullptr;
+  auto surface = m_stage.getRenderer()->createSurface();
+  if (!surface || surface->createPixels(width, height, format, 0)) return nullptr;
+  surface->fill(argb);
+  return surface;
+}
+
+std::shared_ptr<CVelmoraLayer> CLayerTags::makeImageNode(const std::shared_ptr<ISurface>& surface,
+                                                         const std::shared_ptr<ISurface>& mask) {
+  const auto& renderer = m_stage.getRenderer();
+  std::shared_ptr<ILayer> image = renderer->createLayer();
+  if (surface) {
+    image->setSurface(surface);
+    image->setMask(mask);
+    image->setAnchorX(surface->getWidth() * 0.5f);
+    image->setAnchorY(surface->getHeight() * 0.5f);
+  }
+  CSurfaceManager* manager = &m_stage.getSurfaceManager();
+  auto node = std::make_shared<CVelmoraLayer>(
+      renderer, image, [manager](const std::shared_ptr<ISurface>& s) { manager->unbindSurface(s); });
+  watchTweens(*node);
+  return node;
+}
+
+void CLayerTags::lyc(CScriptBlock& block, bool replaying) {
+  const std::string& id = block.get("id");
+  if (!canPlace(id)) {
+    m_host.logBlock(1, block, "%s", kBadParameters);
+    return;
+  }
+  if (m_hooks.debugSkipping && m_hooks.debugSkipping()) {
+    deleteNode(id, replaying);
+    m_stage.getRoot()->setLayer(id, makeImageNode(nullptr, nullptr));
+    if (!replaying) m_records->reset(id, block);
+    return;
+  }
+  std::shared_ptr<ISurface> surface;
+  if (block.has("file")) surface = m_stage.getSurfaceManager().bindSurface(block.get("file"));
+  if (!surface) surface = makeSolidSurface(block);
+  if (!surface) {
+    m_host.logBlock(1, block, "%s", kFileNotFound);
+    return;
+  }
+  std::shared_ptr<ISurface> mask;
+  if (block.has("mask")) {
+    mask = m_stage.getSurfaceManager().bindSurface(block.get("mask"));
+    if (!mask || mask->getFormat() != ISurface::FORMAT_GREY) {
+      m_host.logBlock(1, block, "%s", kFileNotFound);
+      releaseSurface(mask);
+      releaseSurface(surface);
+      return;
+    }
+  }
+  auto node = makeImageNode(surface, mask);
+  deleteNode(id, replaying);
+  m_stage.getRoot()->setLayer(id, node);
+  if (!replaying) m_records->reset(id, block);
+}
+
+void CLayerTags::deleteNode(const std::string& id, bool replaying) {
+  std::map<std::string, std::shared_ptr<CLayerSet>> collected;
+  m_stage.getRoot()->collectLayers(id, collected, "");
+  if (collected.empty()) return;
+  m_stage.getRoot()->setLayer(id, nullptr);
+  if (replaying) return;
+  for (const auto& entry : collected) m_records->remove(entry.first);
+}
+
+void CLayerTags::lydel(CScriptBlock& block, bool replaying) {
+  const std::string& id = block.get("id");
+  if (!isValidId(id)) return;
+  deleteNode(id, replaying);
+}
+
+void CLayerTags::lyrename(CScriptBlock& block, bool replaying) {
+  const std::string& id = block.get("id");
+  const std::string& to = block.get("to");
+  auto node = findNode(id);
+  if (!node || id == "!") {
+    m_host.logBlock(1, block, "%s", kLayerNotFound);
+    return;
+  }
+  if (!canPlace(to) || to.compare(0, id.size() + 1, id + ".") == 0) {
+    m_host.logBlock(1, block, "%s", kBadParameters);
+    return;
+  }
+  if (to == id) return;
+  auto root = m_stage.getRoot();
+  root->setLayer(id, nullptr);
+  root->setLayer(to, node);
+  if (!replaying) m_records->rename(id, to);
+}
+
+// ---- lyprop ----
+
+void CLayerTags::applyNodeProperties(CVelmoraLayer& node, const CScriptBlock& block) {
+  node.applyProperties(block.parameters());
+  if (block.has("alpha")) node.setAlphaFactor(parseLeadingNumber(block.get("alpha")) / 255.0f);
+  auto backImage = std::dynamic_pointer_cast<ILayer>(node.getBackPage());
+  const bool image = node.getKind() == CLayerSet::KIND_IMAGE && backImage;
+  if (image && block.has("clickablethreshold"))
+    backImage->setClickableThreshold(std::atoi(block.get("clickablethreshold").c_str()));
+  if (image && block.has("draggable")) backImage->setDraggable(block.get("draggable") != "0");
+  std::vector<std::string> parts;
+  if (image && block.has("dragarea") && !splitFour(block.get("dragarea"), parts)) {
+    backImage->setDragArea(TRect<float>::fromEdges(parseLeadingNumber(parts[0]), parseLeadingNumber(parts[1]),
+                                                   parseLeadingNumber(parts[2]),
+                                                   parseLeadingNumber(parts[3])));
+  }
+  if (node.getKind() == CLayerSet::KIND_GROUP && block.has("intermediate_render")) {
+    const std::string& value = block.get("intermediate_render");
+    if (value == "0") {
+      node.setIntermediateRender(false);
+    } else {
+      if (value == "1") node.setIntermediateMode(ISurface::FORMAT_ARGB);
+      if (value == "2") node.setIntermediateMode(ISurface::FORMAT_RGB);
+      node.setIntermediateRender(true);
+    }
+  }
+}
+
+void CLayerTags::lyprop(CScriptBlock& block, bool replaying) {
+  const std::string& id = block.get("id");
+  auto node = findNode(id);
+  if (!node) {
+    m_host.logBlock(1, block, "%s", kLayerNotFound);
+    return;
+  }
+  std::shared_ptr<ISurface> mask;
+  if (block.has("intermediate_render_mask")) {
+    mask = m_stage.getSurfaceManager().bindSurface(block.get("intermediate_render_mask"));
+    if (!mask) {
+      m_host.logBlock(1, block, "%s", kFileNotFound);
+      return;
+    }
+  }
+  applyNodeProperties(*node, block);
+  if (mask && node->getKind() == CLayerSet::KIND_GROUP) {
+    node->setIntermediateMask(mask);
+  } else if (mask) {
+    auto backImage = std::dynamic_pointer_cast<ILayer>(node->getBackPage());
+    if (backImage) backImage->setMask(mask);
+    if (!backImage || backImage->getMask() != mask) releaseSurface(mask);
+  }
+  if (!replaying) m_records->append(id, block);
+}
+
+// ---- lysave ----
+
+void CLayerTags::lysave(CScriptBlock& block, bool) {
+  auto node = findNode(block.get("id"));
+  if (!node) {
+    m_host.logBlock(1, block, "%s", kLayerNotFound);
+    return;
+  }
+  const std::shared_ptr<ISurface> surface = node->getSurface();
+  if (!surface) {
+    m_host.logBlock(1, block, "%s", kNoSurface);
+    return;
+  }
+  std::string name = block.get("file");
+  if (climbsOut(name)) {
+    m_host.logBlock(1, block, "%s", kBadSavePath);
+    return;
+  }
+  if (!hasExtension(name)) name += ".png";
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(102400);
+  surface->lock();
+  const bool encodeFailed = CPng::savePng(*surface, bytes, 6);
+  surface->unlock();
+  if (encodeFailed) {
+    m_host.logBlock(1, block, "%s", kNoSurface);
+    return;
+  }
+  // The path is joined instead of switching the process's directory, which other
+  // threads (the surface loader) rely on.
+  std::string path = m_hooks.saveDataPath;
+  if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '\\';
+  path += name;
+  std::FILE* out = nullptr;
+  if (createFileForWrite(path, &out, m_host.charset()) ||
+      std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size()) {
+    if (out) std::fclose(out);
+    m_host.logBlock(1, block, "%s", kSaveFailed);
+    return;
+  }
+  if (std::fclose(out) != 0) m_host.logBlock(1, block, "%s", kSaveFailed);
+}
+
+// ---- slider, uidel ----
+
+void CLayerTags::slider(CScriptBlock& block, bool) {
+  const bool horizontal = block.has("width");
+  const bool complete = block.has("id") && !block.get("id").empty() && (horizontal || block.has("height")) &&
+                        block.has("x") && block.has("y") && block.has("background_path") &&
+                        block.has("controller_path") && block.has("var_min") && block.has("var_max") &&
+                        block.has("var_name") && block.has("onslide");
+  if (!complete) {
+    m_host.logBlock(1, block, "%s", kBadParameters);
+    return;
+  }
+  CSurfaceManager& manager = m_stage.getSurfaceManager();
+  auto background = manager.bindSurface(block.get("background_path"));
+  auto knob = background ? manager.bindSurface(block.get("controller_path")) : nullptr;
+  if (!background || !knob) {
+    releaseSurface(background);
+    m_host.logBlock(1, block, "%s", kBadParameters);
+    return;
+  }
+  const auto& renderer = m_stage.getRenderer();
+  auto backgroundLayer = renderer->createLayer();
+  auto knobLayer = renderer->createLayer();
+  backgroundLayer->setSurface(background);
+  knobLayer->setSurface(knob);
+  CUISlider::TSettings settings;
+  settings.x = parseLeadingNumber(block.get("x"));
+  settings.y = parseLeadingNumber(block.get("y"));
+  settings.horizontal = horizontal;
+  settings.varMin = std::atoi(block.get("var_min").c_str());
+  settings.varMax = std::atoi(block.get("var_max").c_str());
+  settings.initialValue = m_host.variables().getInt(block.get("var_name"));
+  IScriptVariables* variables = &m_host.variables();
+  std::weak_ptr<int> alive = m_alive;
+  const std::string target = block.get("onslide");
+  auto sink = [variables, alive, target](int value) {
+    if (!alive.expired()) variables->setInt(target, value);
+  };
+  // The slider's images go back to the surface manager when it is dropped.
+  struct Owned : CUISlider {
+    using CUISlider::CUISlider;
+    CSurfaceManager* manager = nullptr;
+    ~Owned() override {
+      manager->unbindSurface(getBackground()->getSurface());
+      manager->unbindSurface(getKnob()->getSurface());
+    }
+  };
+  auto object = std::make_shared<Owned>(backgroundLayer, knobLayer, settings, m_hooks.pointer, sink);
+  object->manager = &manager;
+  m_stage.setUiObject(block.get("id"), object);
+}
+
+void CLayerTags::uidel(CScriptBlock& block, bool) {
+  m_stage.setUiObject(block.get("id"), nullptr);
+}
+
+// ---- tweens ----
+
+void CLayerTags::recordTween(const CScriptBlock& block, const CTweenSettings& settings) {
+  const std::string& id = block.get("id");
+  if (settings.recordsItself()) {
+    m_records->append(id, block);
+    return;
+  }
+  CScriptBlock record("lyprop", block.line());
+  record.setFile(block.file());
+  record.set("id", id);
+  record.set(settings.propertyName(), settings.recordValue());
+  m_records->append(id, record);
+}
+
+void CLayerTags::lytween(CScriptBlock& block, bool replaying) {
+  const std::string id = block.get("id");
+  auto node = findNode(id);
+  if (!node) {
+    m_host.logBlock(1, block, "%s", kLayerNotFound);
+    return;
+  }
+  const CTweenSettings settings = CTweenSettings::read(block.parameters());
+  if (settings.property() == TWEEN_NONE) {
+    m_host.logBlock(1, block, "%s", kBadParameters);
+    return;
+  }
+  const std::string warning = settings.easingWarning();
+  if (!warning.empty()) m_host.logBlock(1, block, "%s", warning.c_str());
+
+  const bool queued = m_sequence.isOpen();
+  std::weak_ptr<int> alive = m_alive;
+  IScriptHost* host = &m_host;
+  auto endWait = [alive, host] {
+    if (!alive.expired() && host->status() == CVelmora::STATUS_WAIT) host->setStatus(CVelmora::STATUS_RUN);
+  };
+  auto deleteAtEnd = [alive, this, id] {
+    if (!alive.expired()) deleteNode(id, false);
+  };
+  auto setter = makePropertySetter(node, settings.property());
+  // A sequence only starts at "/tweenset", which a waiting script never reaches.
+  const bool waits = settings.completion() == CTweenSettings::COMPLETE_SYNC && !queued;
+  auto completion = settings.makeCompletion(
+      waits ? CTweenSettings::Callback(endWait) : CTweenSettings::Callback(), deleteAtEnd, m_registry);
+  auto tween = settings.makeTween(setter, completion);
+  if (!queued) setter(static_cast<float>(settings.from()));
+  const int tweenId = m_sequence.start(std::move(tween), id, m_registry);
+  if (tweenId > 0) node->addTween(tweenId);
+  if (waits) m_host.setStatus(CVelmora::STATUS_WAIT);
+  if (!replaying) recordTween(block, settings);
+}
+
+void CLayerTags::lytweendel(CScriptBlock& block, bool replaying) {
+  const std::string& id = block.get("id");
+  auto node = findNode(id);
+  if (!node) {
+    m_host.logBlock(1, block, "%s", kLayerNotFound);
+    return;
+  }
+  const std::vector<int> ids(node->getTweens().begin(), node->getTweens().end());
+  for (int tweenId : ids) node->removeTween(tweenId);
+  m_registry.finishEach(ids);
+  if (!replaying) m_records->removeTag(id, "lytween");
+}
+
+void CLayerTags::tweenset(CScriptBlock&, bool) {
+  m_sequence.open();
+}
+
+void CLayerTags::tweensetEnd(CScriptBlock&, bool) {
+  std::vector<std::string> ids;
+  const int tweenId = m_sequence.close(m_registry, ids);
+  if (tweenId <= 0) return;
+  for (const std::string& id : ids)
+    if (auto node = findNode(id)) node->addTween(tweenId);
+}
+
+}  // namespace velmora
