@@ -50,6 +50,8 @@ class FakeHost : public IScriptHost {
   CCaret& caret() override { return m_caret; }
   int status() const override { return m_caret.status; }
   void setStatus(int status) override { m_caret.status = status; }
+  void restoreStatus() override { m_caret.status = 0; }
+  bool debugSkipping() const override { return false; }
   bool jumpTo(const std::string&, const std::string&) override { return true; }
   bool callTo(const std::string&, const std::string&) override { return true; }
   bool returnFrom() override { return true; }
