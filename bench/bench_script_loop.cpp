@@ -1,0 +1,50 @@
+// The script loop's throughput: a scenario that loops 1,000,000 times over "var" and
+// "if" tags in one frame. Reports executed blocks per second (goal: at least 1 million).
+#include <benchmark/benchmark.h>
+
+#include "file/Charset.h"
+#include "script/CVelmora.h"
+#include "script/EngineServices.h"
+#include "shell/CDynamicVariables.h"
+
+namespace velmora {
+namespace {
+
+const char* const kLoopScript =
+    "[var name=i data=0]\n"
+    "[loop estimate=$i<limit]\n"
+    "[var name=i data=$i+1]\n"
+    "[if estimate=$i%2==0]\n"
+    "[var name=even data=$even+1]\n"
+    "[/if]\n"
+    "[/loop]\n"
+    "[exit]\n";
+
+void BM_ScriptLoop(benchmark::State& state) {
+  setDefaultCharset(CharsetUtf8);
+  CDynamicVariables::instance().setString("ini.Boot", "main.iet");
+  std::uint64_t blocks = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    CVelmora::Services services = makeEngineServices();
+    CScriptStore::ParsedScript script;
+    services.parser(kLoopScript, CharsetUtf8, script);
+    CVelmora engine(std::move(services));
+    engine.scripts().insert("main.iet", std::move(script));
+    engine.boot(false);
+    engine.variables().setInt("limit", static_cast<int>(state.range(0)));
+    const std::uint64_t before = engine.executedBlocks();
+    state.ResumeTiming();
+    engine.update(1000);
+    state.PauseTiming();
+    blocks += engine.executedBlocks() - before;
+    if (engine.variables().getInt("i") != state.range(0)) state.SkipWithError("the loop did not finish");
+    state.ResumeTiming();
+  }
+  state.counters["blocks_per_second"] =
+      benchmark::Counter(static_cast<double>(blocks), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ScriptLoop)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,42 @@
+// IRoleInput: the input questions the engine core asks once per frame, by key role
+// (0 advance, 1 enter and 2 leave the right-click routine, 3 hide, 4 show, 5 backlog,
+// 9 automode on, 10 and 11 automode off, 12 skip on, 13 skip off, 14 control skip
+// while held, 15 and 16 avoid mode) and by virtual key.
+#pragma once
+
+namespace velmora {
+
+class IRoleInput {
+ public:
+  enum Role {
+    ROLE_DECIDE = 0,
+    ROLE_CANCEL = 1,
+    ROLE_LEAVE_RCLICK = 2,
+    ROLE_HIDE = 3,
+    ROLE_SHOW = 4,
+    ROLE_BACKLOG = 5,
+    ROLE_AUTOMODE_ON = 9,
+    ROLE_AUTOMODE_OFF_BY_CLICK = 10,
+    ROLE_AUTOMODE_OFF = 11,
+    ROLE_SKIP_ON = 12,
+    ROLE_SKIP_OFF = 13,
+    ROLE_CONTROL_SKIP = 14,
+    ROLE_AVOID_IN = 15,
+    ROLE_AVOID_OUT = 16,
+  };
+  static constexpr int VK_F5 = 116;
+
+  virtual ~IRoleInput() = default;
+  // Samples the devices for the frame that starts at now (milliseconds).
+  virtual void update(int now) = 0;
+  // True in the frame a key of the role went down.
+  virtual bool roleDecided(int role) const = 0;
+  // True while a key of the role is held.
+  virtual bool roleDown(int role) const = 0;
+  // True in the frame the virtual key went down.
+  virtual bool keyDecided(int virtualKey) const = 0;
+  // Back to the default key roles (boot).
+  virtual void resetRoles() {}
+};
+
+}  // namespace velmora

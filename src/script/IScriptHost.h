@@ -1,0 +1,62 @@
+// IScriptHost: the engine as the control, mode and system tags see it: the script
+// position and status, the call stack operations, the modes, the log and the
+// variables. Operations that can fail return true on failure.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "script/CCaret.h"
+#include "script/CScriptSettings.h"
+
+namespace velmora {
+
+class CScriptBlock;
+class IScriptVariables;
+class ISystemUi;
+
+class IScriptHost {
+ public:
+  virtual ~IScriptHost() = default;
+
+  virtual IScriptVariables& variables() = 0;
+  virtual CScriptSettings& settings() = 0;
+  virtual ISystemUi& systemUi() = 0;
+  virtual int charset() const = 0;
+  virtual int now() const = 0;
+
+  // Position and status.
+  virtual CCaret& caret() = 0;
+  virtual int status() const = 0;
+  virtual void setStatus(int status) = 0;
+  virtual bool jumpTo(const std::string& file, const std::string& label) = 0;
+  virtual bool callTo(const std::string& file, const std::string& label) = 0;
+  virtual bool returnFrom() = 0;
+  virtual void executeTag(CScriptBlock& block, bool replaying) = 0;
+  virtual std::vector<std::string>& macroFiles() = 0;
+
+  // Modes. Turning a mode on may be refused (automode not allowed...).
+  virtual bool skipping() const = 0;
+  virtual bool automode() const = 0;
+  virtual void setAutomode(bool on, bool force) = 0;
+  virtual bool commandSkip() const = 0;
+  virtual void setCommandSkip(bool on, bool force) = 0;
+  virtual void setSkipAllowed(bool allowed) = 0;
+  virtual void requestRightClick() = 0;
+  virtual void requestHide() = 0;
+  virtual void requestBacklog() = 0;
+
+  // Developer services.
+  virtual int debugMode() const = 0;
+  virtual void setDebugMode(int mode) = 0;
+  virtual void setDebugLevel(int level) = 0;
+  // format is a UTF-8 literal (printf style).
+  virtual void log(int level, const char* format, ...) = 0;
+  virtual void logBlock(int level, const CScriptBlock& block, const char* format, ...) = 0;
+  // Discards the script cache and reloads every file of the call stack and the caret.
+  virtual void reloadScripts() = 0;
+  // Runs the boot script again, keeping the variables.
+  virtual void reset() = 0;
+};
+
+}  // namespace velmora

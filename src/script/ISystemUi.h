@@ -1,0 +1,30 @@
+// ISystemUi: the window-system services the system tags reach (window title and
+// message boxes). Texts are UTF-8. The headless form writes message boxes to stderr.
+#pragma once
+
+#include <string>
+
+namespace velmora {
+
+class ISystemUi {
+ public:
+  virtual ~ISystemUi() = default;
+  virtual void setCaption(const std::string& utf8Title) = 0;
+  virtual void showMessage(const std::string& utf8Caption, const std::string& utf8Text) = 0;
+  // Window and full screen, as Alt+Enter does; nothing without a window.
+  virtual void switchScreenMode() {}
+  // Restores a minimised window, minimises it otherwise; nothing without a window.
+  virtual void toggleMinimized() {}
+};
+
+class CHeadlessSystemUi : public ISystemUi {
+ public:
+  void setCaption(const std::string& utf8Title) override { m_caption = utf8Title; }
+  void showMessage(const std::string& utf8Caption, const std::string& utf8Text) override;
+  const std::string& caption() const { return m_caption; }
+
+ private:
+  std::string m_caption;
+};
+
+}  // namespace velmora

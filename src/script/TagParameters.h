@@ -1,0 +1,23 @@
+// Readers for tag parameters as the tags define them: "on unless 0" flags, decimal
+// integers (0 when not a number) and comma-separated lists.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "script/CScriptBlock.h"
+
+namespace velmora::tagparam {
+
+// True when absent or empty; false only for the exact text "0".
+inline bool onUnlessZero(const CScriptBlock& block, const std::string& name) {
+  return block.get(name) != "0";
+}
+
+// Decimal with optional sign; 0 when absent or not a number.
+int integer(const CScriptBlock& block, const std::string& name);
+
+// Splits at commas (empty pieces kept).
+std::vector<std::string> commaList(const std::string& text);
+
+}  // namespace velmora::tagparam

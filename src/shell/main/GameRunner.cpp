@@ -1,0 +1,159 @@
+// The main window run with the engine, and the variable dump of headless runs.
+#include "GameRunner.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "file/Charset.h"
+#include "input/CScriptedInputSource.h"
+#include "platform/NativeLibrary.h"
+#include "platform/NativeWindow.h"
+#include "script/CEngineInput.h"
+#include "script/CVelmora.h"
+#include "script/EngineServices.h"
+#include "shell/CIni.h"
+#include "shell/CMainWindow.h"
+
+namespace velmora {
+
+namespace {
+
+std::string absoluteFrom(const std::string& path, const std::string& baseDirectory) {
+  if (path.empty()) return path;
+  const std::filesystem::path given(path);
+  return given.is_absolute() ? path : (std::filesystem::path(baseDirectory) / given).string();
+}
+
+std::string escapeValue(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+bool writeFile(const std::string& path, const std::string& text) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return true;
+  const bool failed = std::fwrite(text.data(), 1, text.size(), file) != text.size();
+  return std::fclose(file) != 0 || failed;
+}
+
+// The window-system services of the system tags, through the main window.
+class CMainWindowUi : public ISystemUi {
+ public:
+  explicit CMainWindowUi(CMainWindow& window) : m_window(window) {}
+  void setCaption(const std::string& utf8Title) override { m_window.native().setTitle(utf8Title); }
+  void showMessage(const std::string& utf8Caption, const std::string& utf8Text) override {
+    platform::NativeWindow::showMessageBox(utf8Caption, utf8Text, false);
+  }
+  // Window-button handling and the renderer's screen layout join switchScreenMode
+  // once the stage exists; the window's own toggle is what Alt+Enter does meanwhile.
+  void switchScreenMode() override { m_window.toggleFullScreen(); }
+  void toggleMinimized() override {
+    platform::NativeWindow& native = m_window.native();
+    if (native.isMinimized()) {
+      native.restore();
+    } else {
+      native.minimize();
+    }
+  }
+
+ private:
+  CMainWindow& m_window;
+};
+
+}  // namespace
+
+RunOptions RunOptions::fromArguments(const std::map<std::string, std::string>& arguments,
+                                     const std::string& baseDirectory) {
+  RunOptions options;
+  auto value = [&arguments](const char* key) {
+    const auto found = arguments.find(key);
+    return found == arguments.end() ? std::string() : found->second;
+  };
+  options.headless = arguments.count("headless") != 0;
+  options.frames = std::max(0, CIni::parseInt(value("frames")));
+  options.autoclick = std::max(0, CIni::parseInt(value("autoclick")));
+  options.dumpVarsPath = absoluteFrom(value("dumpvars"), baseDirectory);
+  options.screenshotPath = absoluteFrom(value("screenshot"), baseDirectory);
+  return options;
+}
+
+std::string formatVariableDump(const std::map<std::string, std::string>& variables, int charset) {
+  // Converted before escaping: a Shift_JIS trail byte may be a backslash.
+  std::string out;
+  for (const auto& [name, value] : variables) {
+    out += escapeValue(convertCharset(name, charset, CharsetUtf8)) + "=" +
+           escapeValue(convertCharset(value, charset, CharsetUtf8)) + "\n";
+  }
+  return out;
+}
+
+int runGame(const RunOptions& options, const std::function<void()>& reportWindowFailure,
+            const std::function<void()>& reportBootFailure) {
+  if (platform::NativeWindow::initializeVideo(options.headless)) {
+    std::fprintf(stderr, "velmora: no video: %s\n", platform::NativeWindow::lastError().c_str());
+    return 1;
+  }
+  CVelmora* engine = nullptr;
+  CMainWindow::Options windowOptions;
+  windowOptions.headless = options.headless;
+  windowOptions.frameLimit = options.frames;
+  auto window = std::make_unique<CMainWindow>(
+      [&engine, &options](CMainWindow& owner) -> std::unique_ptr<IWindowEngine> {
+        CVelmora::Services services = makeEngineServices();
+        services.systemUi = std::make_unique<CMainWindowUi>(owner);
+        // Until the window delivers device input, the input comes from a scripted source;
+        // headless runs press the left button in frames N, 2N, ... (-autoclick N).
+        auto source = std::make_shared<CScriptedInputSource>();
+        auto input = std::make_unique<CEngineInput>(source);
+        const int period = options.autoclick;
+        if (period > 0) {
+          input->setFrameHook([source, &owner, period] {
+            const int frame = owner.framesRun();
+            if (frame > 0 && frame % period == 0) source->clickKey(1);
+          });
+        }
+        services.input = std::move(input);
+        auto created = std::make_unique<CVelmora>(std::move(services));
+        engine = created.get();
+        return created;
+      },
+      windowOptions);
+  const CMainWindow::CreateResult created = window->createFromConfiguration();
+  int status = 0;
+  if (created == CMainWindow::CreateResult::WINDOW_FAILED) {
+    reportWindowFailure();
+    status = 1;
+  } else if (created == CMainWindow::CreateResult::BOOT_FAILED) {
+    reportBootFailure();
+    status = 1;
+  } else {
+    window->run();
+  }
+  if (status == 0 && engine && !options.dumpVarsPath.empty()) {
+    if (writeFile(options.dumpVarsPath,
+                  formatVariableDump(engine->variables().mainMap(), engine->charset()))) {
+      std::fprintf(stderr, "velmora: cannot write the variable dump %s\n", options.dumpVarsPath.c_str());
+    }
+  }
+  if (!options.screenshotPath.empty()) {
+    std::fprintf(stderr, "velmora: -screenshot %s: this build has no renderer yet; no picture written\n",
+                 options.screenshotPath.c_str());
+  }
+  window.reset();
+  platform::unloadNativeLibraries();
+  platform::NativeWindow::shutdownVideo();
+  return status;
+}
+
+}  // namespace velmora

@@ -1,0 +1,67 @@
+#!/bin/sh
+# Runs one scenario game headless and checks what it left behind.
+#   run_scenario.sh VELMORA GAME_DIR WORK_DIR
+# Files of a scenario folder besides the game itself:
+#   args             options after "-headless" (e.g. -frames 60 -autoclick 10)
+#   expected.status  the exit status (default 0)
+#   expected.vars    lines name=value that must appear in the variable dump;
+#                    a line !name means the variable must not exist
+#   expected.log     lines that must appear, exactly, in the log (standard error)
+set -u
+velmora=$1
+game=$2
+work=$3
+mkdir -p "$work"
+args=""
+[ -f "$game/args" ] && args=$(cat "$game/args")
+expected_status=0
+[ -f "$game/expected.status" ] && expected_status=$(cat "$game/expected.status")
+
+# shellcheck disable=SC2086
+"$velmora" "$game" -headless $args -dumpvars "$work/vars.txt" >"$work/stdout.txt" 2>"$work/log.txt"
+status=$?
+failed=0
+report() {
+  echo "$game: $*"
+  failed=1
+}
+
+[ "$status" = "$expected_status" ] || report "exit status $status, expected $expected_status"
+
+if [ -f "$game/expected.vars" ]; then
+  [ -f "$work/vars.txt" ] || : >"$work/vars.txt"
+  while IFS= read -r line || [ -n "$line" ]; do
+    case "$line" in
+      "" | "#"*) continue ;;
+      "!"*)
+        name=${line#!}
+        if grep -q -F -- "$name=" "$work/vars.txt" && cut -d= -f1 "$work/vars.txt" | grep -qxF -- "$name"; then
+          report "variable $name exists: $(grep -F -- "$name=" "$work/vars.txt" | head -1)"
+        fi
+        ;;
+      *)
+        if ! grep -qxF -- "$line" "$work/vars.txt"; then
+          name=${line%%=*}
+          actual=$(grep -F -- "$name=" "$work/vars.txt" | while IFS= read -r v; do
+            [ "${v%%=*}" = "$name" ] && echo "$v"; done)
+          report "expected $line, got ${actual:-nothing}"
+        fi
+        ;;
+    esac
+  done <"$game/expected.vars"
+fi
+
+if [ -f "$game/expected.log" ]; then
+  while IFS= read -r line || [ -n "$line" ]; do
+    [ -z "$line" ] && continue
+    grep -qxF -- "$line" "$work/log.txt" || report "log line missing: $line"
+  done <"$game/expected.log"
+fi
+
+if [ "$failed" -ne 0 ]; then
+  echo "--- log (first 40 lines) ---"
+  head -40 "$work/log.txt"
+  echo "--- variables ---"
+  cat "$work/vars.txt" 2>/dev/null
+fi
+exit "$failed"
