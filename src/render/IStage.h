@@ -2,7 +2,10 @@
 // reach through it. The stage owns the renderer, the surface manager and the layer tree.
 #pragma once
 
+#include <functional>
 #include <memory>
+
+#include "display/LayerEvents.h"
 
 namespace velmora {
 
@@ -16,6 +19,9 @@ class IStage {
   virtual ~IStage() = default;
   // The logic pass (pointer events); skipped while a transition runs.
   virtual void updateFrame() = 0;
+  // Where the logic pass reads the pointer and reports layer events; without a sink the
+  // pass reports nothing.
+  virtual void setLayerEvents(std::function<TLayerPointer()> pointer, LayerEventSink sink) = 0;
   // Draws the frame and presents it.
   virtual void drawFrame() = 0;
   // The window was resized or changed mode: the screen layout is computed again.
