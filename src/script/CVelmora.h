@@ -118,7 +118,12 @@ class CVelmora : public IScriptHost, public IWindowEngine {
   // No renderer draws yet, so a shrunk window is no reason to refuse.
   bool usesSoftwareRenderer() const override { return false; }
   // Per-button window-button handlers (the default one is HANDLER_WINDOW_BUTTON).
-  void setWindowButtonHandler(int button, const CScriptBlock& handler) { m_buttonHandlers[button] = handler; }
+  void setWindowButtonHandler(int button, const CScriptBlock& handler) {
+    if (handler.name().empty())
+      m_buttonHandlers.erase(button);
+    else
+      m_buttonHandlers[button] = handler;
+  }
 
   void registerTag(const std::string& name, TagHandler handler);
   void setFilters(Filters filters) { m_filters = std::move(filters); }
