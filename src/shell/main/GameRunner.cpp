@@ -3,8 +3,11 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "file/Charset.h"
+#include "input/CInputScript.h"
 #include "input/CScriptedInputSource.h"
 #include "platform/NativeLibrary.h"
 #include "platform/NativeWindow.h"
@@ -85,6 +88,7 @@ RunOptions RunOptions::fromArguments(const std::map<std::string, std::string>& a
   options.autoclick = std::max(0, CIni::parseInt(value("autoclick")));
   options.dumpVarsPath = absoluteFrom(value("dumpvars"), baseDirectory);
   options.screenshotPath = absoluteFrom(value("screenshot"), baseDirectory);
+  options.inputPath = absoluteFrom(value("input"), baseDirectory);
   return options;
 }
 
@@ -100,6 +104,17 @@ std::string formatVariableDump(const std::map<std::string, std::string>& variabl
 
 int runGame(const RunOptions& options, const std::function<void()>& reportWindowFailure,
             const std::function<void()>& reportBootFailure) {
+  auto inputScript = std::make_shared<CInputScript>();
+  if (!options.inputPath.empty()) {
+    std::ifstream file(options.inputPath, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    const std::string error = file ? inputScript->parse(text.str()) : std::string("cannot read the file");
+    if (!error.empty()) {
+      std::fprintf(stderr, "velmora: -input %s: %s\n", options.inputPath.c_str(), error.c_str());
+      return 1;
+    }
+  }
   if (platform::NativeWindow::initializeVideo(options.headless)) {
     std::fprintf(stderr, "velmora: no video: %s\n", platform::NativeWindow::lastError().c_str());
     return 1;
@@ -109,18 +124,21 @@ int runGame(const RunOptions& options, const std::function<void()>& reportWindow
   windowOptions.headless = options.headless;
   windowOptions.frameLimit = options.frames;
   auto window = std::make_unique<CMainWindow>(
-      [&engine, &options](CMainWindow& owner) -> std::unique_ptr<IWindowEngine> {
+      [&engine, &options, inputScript](CMainWindow& owner) -> std::unique_ptr<IWindowEngine> {
         CVelmora::Services services = makeEngineServices();
         services.systemUi = std::make_unique<CMainWindowUi>(owner);
         // Until the window delivers device input, the input comes from a scripted source;
-        // headless runs press the left button in frames N, 2N, ... (-autoclick N).
+        // headless runs press the left button in frames N, 2N, ... (-autoclick N), and
         auto source = std::make_shared<CScriptedInputSource>();
         auto input = std::make_unique<CEngineInput>(source);
+        // -input plays its timed events (frames counted from 0).
         const int period = options.autoclick;
-        if (period > 0) {
-          input->setFrameHook([source, &owner, period] {
+        if (period > 0 || !inputScript->empty()) {
+          CVelmoraInput* device = &input->input();
+          input->setFrameHook([source, &owner, period, inputScript, device] {
             const int frame = owner.framesRun();
-            if (frame > 0 && frame % period == 0) source->clickKey(1);
+            if (period > 0 && frame > 0 && frame % period == 0) source->clickKey(1);
+            inputScript->apply(frame, *source, *device);
           });
         }
         services.input = std::move(input);
