@@ -63,8 +63,10 @@ int CLayerEventTags::kindOf(const std::string& type) {
   return -1;
 }
 
-void CLayerEventTags::install(std::function<TLayerPointer()> pointer) {
+void CLayerEventTags::install(std::function<TLayerPointer()> pointer, KeyQuery keys) {
   m_pointer = pointer;
+  m_keys = std::move(keys);
+  if (m_keys) m_engine.setKeyBindings([this] { return firePushHandlers(); });
   m_stage.setLayerEvents(std::move(pointer),
                          [this](int kind, const LayerHandler& handler) { reportLayerEvent(kind, handler); });
   registerLayerTags();
@@ -258,6 +260,18 @@ void CLayerEventTags::delonwindowbutton(CScriptBlock& block, bool) {
     m_engine.setWindowButtonHandler(button, CScriptBlock());
   else
     m_engine.logBlock(1, block, kBadParameters);
+}
+
+bool CLayerEventTags::firePushHandlers() {
+  for (int repeat = 0; repeat < 2; ++repeat) {
+    for (const auto& [key, handler] : m_push[repeat]) {
+      if (!m_keys(key, repeat != 0)) continue;
+      const CScriptBlock block = handler;  // the handler may replace the table's entry
+      m_engine.fireHandler(block);
+      return true;
+    }
+  }
+  return false;
 }
 
 const CScriptBlock* CLayerEventTags::videoFinishHandler(const std::string& id) const {

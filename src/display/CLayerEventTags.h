@@ -29,9 +29,15 @@ class CLayerEventTags {
 
   CLayerEventTags(CVelmora& engine, IStage& stage, RecordLookup records = {});
 
-  // Registers the tags and makes the stage report layer events to the engine, reading
-  // the pointer from pointer once per logic pass.
-  void install(std::function<TLayerPointer()> pointer);
+  // Whether a key fires its push handler this frame: decided (repeat false) or pushed,
+  // auto-repeat included (repeat true).
+  using KeyQuery = std::function<bool(int key, bool repeat)>;
+
+  // Registers the tags, makes the stage report layer events to the engine (reading the
+  // pointer once per logic pass) and the engine check the push handlers with keys.
+  void install(std::function<TLayerPointer()> pointer, KeyQuery keys = {});
+  // Fires the handler of the first key pushed this frame; true when one was fired.
+  bool firePushHandlers();
 
   // The handler the engine runs for a layer event of kind with the given handler.
   void reportLayerEvent(int kind, const LayerHandler& handler);
@@ -78,6 +84,7 @@ class CLayerEventTags {
   IStage& m_stage;
   RecordLookup m_records;
   std::function<TLayerPointer()> m_pointer;
+  KeyQuery m_keys;
   std::map<int, CScriptBlock> m_push[2];
   std::map<std::string, CScriptBlock> m_videoFinish;
   std::map<std::string, CScriptBlock> m_soundFinish;

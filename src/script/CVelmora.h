@@ -141,6 +141,8 @@ class CVelmora : public IScriptHost, public IWindowEngine {
   // An event reported by a layer, tween, sound or video (kind: layer event type).
   void onEvent(int kind, bool force, const CScriptBlock& handler);
   void setEventHandler(HandlerSlot slot, const CScriptBlock& handler) { m_handlers[slot] = handler; }
+  // Key bindings checked first at click waits and page stops; true when one fired.
+  void setKeyBindings(std::function<bool()> check) { m_keyBindings = std::move(check); }
   // Functions run at the start of the next update.
   void defer(std::function<void()> call) { m_deferred.push_back(std::move(call)); }
   // Runs through waits until the caret reaches index (the debugger's skip).
@@ -229,6 +231,7 @@ class CVelmora : public IScriptHost, public IWindowEngine {
   bool m_avoiding = false;
   std::unique_ptr<IScriptVariables> m_variables;
   std::vector<std::function<void()>> m_deferred;
+  std::function<bool()> m_keyBindings;
   CScriptStore m_scripts;
   std::vector<std::string> m_macroFiles;
   CCaret m_caret;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "../script/EngineFixture.h"
 #include "render/CGdiRenderer.h"
 #include "render/CStage.h"
@@ -33,7 +35,9 @@ class LayerEventTagsTest : public test::EngineTest {
     addLayer("b", 15, 15);  // drawn above "a"
     tags = std::make_unique<CLayerEventTags>(*engine, *stage,
                                              [this](const std::string& id) { return &records[id]; });
-    tags->install([this] { return pointer; });
+    tags->install(
+        [this] { return pointer; },
+        [this](int key, bool repeat) { return (repeat ? repeatedKeys : decidedKeys).count(key) != 0; });
   }
 
   void addLayer(const std::string& id, float x, float y) {
@@ -72,6 +76,7 @@ class LayerEventTagsTest : public test::EngineTest {
   std::unique_ptr<CLayerEventTags> tags;
   std::map<std::string, std::vector<CScriptBlock>> records;
   TLayerPointer pointer;
+  std::set<int> decidedKeys, repeatedKeys;
 };
 
 TEST_F(LayerEventTagsTest, OnlyTheTopmostClickRunsUnlessItPenetrates) {
@@ -194,6 +199,33 @@ TEST_F(LayerEventTagsTest, EngineEventTagsFillAndClearTheirSlots) {
   engine->setAutomode(true, true);
   run(1);
   EXPECT_TRUE(recorded.empty());
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+TEST_F(LayerEventTagsTest, PushHandlersFireAtWaitsByDecideOrByRepeat) {
+  boot(ScriptBuilder()
+           .tag("setonpush", {{"key", "13"}, {"label", "A"}, {"call", "1"}})
+           .tag("setonpush", {{"key", "32"}, {"keyrepeat", "1"}, {"label", "B"}, {"call", "1"}})
+           .tag("setonpush", {{"key", "999"}, {"label", "B"}}));  // logged, ignored
+  repeatedKeys = {13};  // held Enter: not a decide, so its handler stays quiet
+  run(1);
+  EXPECT_TRUE(recorded.empty());
+  decidedKeys = {13};
+  run(1);
+  EXPECT_EQ(recorded, (std::vector<std::string>{"hit=a"}));
+  decidedKeys.clear();
+  repeatedKeys = {32};
+  run(1);
+  EXPECT_EQ(recorded, (std::vector<std::string>{"hit=a", "hit=b"}));
+  CScriptBlock delonpush("delonpush", "key", "32");
+  engine->executeTag(delonpush, false);
+  run(1);
+  EXPECT_EQ(recorded.size(), 2u);
 }
 
 }  // namespace
