@@ -1,8 +1,6 @@
 // Per-frame sampling of keyboard, mouse and joystick, and the queries over it.
 #include "input/CInput.h"
 
-#include <cmath>
-
 namespace velmora {
 
 namespace {
@@ -77,9 +75,10 @@ void CInput::pollKeyboardAndMouse(int now) {
 }
 
 void CInput::pollJoystick(int now) {
-  if (!m_source->hasJoystick()) return;
+  // Without a device every control reads as released, so a button held while the pad
+  // is unplugged goes up instead of staying held.
   JoystickState joystick;
-  if (m_source->readJoystick(joystick)) return;  // lost; skipped until re-acquired
+  if (m_source->hasJoystick() && m_source->readJoystick(joystick)) return;  // lost; skipped until re-acquired
   for (int index = 0; index < JOYSTICK_CODE_COUNT; ++index)
     m_joystickState[index] = nextState(m_joystickState[index], isJoystickIndexDown(joystick, index),
                                        m_joystickPressTime[index], now);
@@ -147,10 +146,7 @@ TPoint<int> CInput::getMousePointClient() {
 }
 
 void CInput::moveMouseTo(float gameX, float gameY) {
-  const float scale = getScale() != 0.0f ? getScale() : 1.0f;
-  const TPoint<int> client(static_cast<int>(std::floor(gameX / scale + getOffsetX())),
-                           static_cast<int>(std::floor(gameY / scale + getOffsetY())));
-  m_source->moveCursor(client);
+  m_source->moveCursor(toClientPoint(gameX, gameY));
 }
 
 }  // namespace velmora

@@ -1,6 +1,8 @@
 // Key table, coordinate mapping and injection queues.
 #include "input/CInputBase.h"
 
+#include <cmath>
+
 namespace velmora {
 
 namespace {
@@ -121,6 +123,26 @@ void CInputBase::setMousePosition(TPoint<int> client) {
 void CInputBase::onWheel(int delta) {
   if (delta == 120) m_state[KEY_WHEEL_UP] = KEY_STATE_PRESSED;
   if (delta == -120) m_state[KEY_WHEEL_DOWN] = KEY_STATE_PRESSED;
+}
+
+void CInputBase::onWheelNotches(int notches) {
+  if (notches == 1 || notches == -1) onWheel(notches * 120);
+}
+
+void CInputBase::setScreenLayout(int gameWidth, float viewX, float viewY, float viewWidth) {
+  if (gameWidth <= 0 || !(viewWidth > 0.0f)) return;
+  setScale(static_cast<float>(gameWidth) / viewWidth);
+  setOffset(viewX, viewY);
+}
+
+TPoint<int> CInputBase::toClientPoint(float gameX, float gameY) const {
+  // A zero scale would put every game point at infinity; treat it as unscaled. The
+  // scale is a rounded float (800 / 1440), so a point that maps back to a whole client
+  // pixel may come out a hair below it; a small tolerance keeps it on that pixel.
+  const double scale = getScale() != 0.0f ? getScale() : 1.0;
+  constexpr double kTolerance = 1e-3;
+  return {static_cast<int>(std::floor(gameX / scale + getOffsetX() + kTolerance)),
+          static_cast<int>(std::floor(gameY / scale + getOffsetY() + kTolerance))};
 }
 
 TPoint<float> CInputBase::toGamePoint(TPoint<int> client) const {

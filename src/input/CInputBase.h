@@ -44,6 +44,12 @@ class CInputBase {
   virtual void setRepeatDelay(int milliseconds) { m_repeatDelay = milliseconds; }
   virtual void setScale(float scale) { m_scale = scale; }
   virtual void setOffset(float x, float y);
+  // Sets scale and offset from where the game picture is shown in the client area:
+  // gameWidth game pixels drawn viewWidth client pixels wide from (viewX, viewY), side
+  // bars included. A non-positive width keeps the mapping as it was.
+  void setScreenLayout(int gameWidth, float viewX, float viewY, float viewWidth);
+  // The client point under a game point (the inverse mapping, rounded down).
+  TPoint<int> toClientPoint(float gameX, float gameY) const;
 
   virtual void injectKey(int code, bool down);
   virtual void injectClick(int code);
@@ -53,6 +59,9 @@ class CInputBase {
   // A wheel message: exactly +120 posts code 136, exactly -120 posts 137; any other
   // delta (a fast wheel's 240, a smooth wheel's fraction) is ignored.
   void onWheel(int delta);
+  // A wheel event in notches (+1 away from the user, -1 towards): one notch per event
+  // counts, as a wheel message of exactly 120 would.
+  void onWheelNotches(int notches);
 
   // The raw state of a code 0-255 (KEY_STATE_UP for others).
   int state(int code) const;

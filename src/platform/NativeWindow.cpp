@@ -14,44 +14,74 @@ namespace {
 bool g_videoStarted = false;
 bool g_headless = false;
 
-SDL_Window* asWindow(void* window) { return static_cast<SDL_Window*>(window); }
+SDL_Window* asWindow(void* window) {
+  return static_cast<SDL_Window*>(window);
+}
 
 int virtualButton(Uint8 sdlButton) {
   switch (sdlButton) {
-    case SDL_BUTTON_LEFT: return vk::LBUTTON;
-    case SDL_BUTTON_RIGHT: return vk::RBUTTON;
-    case SDL_BUTTON_MIDDLE: return vk::MBUTTON;
-    case SDL_BUTTON_X1: return vk::XBUTTON1;
-    case SDL_BUTTON_X2: return vk::XBUTTON2;
-    default: return 0;
+    case SDL_BUTTON_LEFT:
+      return vk::LBUTTON;
+    case SDL_BUTTON_RIGHT:
+      return vk::RBUTTON;
+    case SDL_BUTTON_MIDDLE:
+      return vk::MBUTTON;
+    case SDL_BUTTON_X1:
+      return vk::XBUTTON1;
+    case SDL_BUTTON_X2:
+      return vk::XBUTTON2;
+    default:
+      return 0;
   }
 }
 
 bool translateWindowEvent(const SDL_WindowEvent& window, WindowEvent& out) {
   switch (window.event) {
-    case SDL_WINDOWEVENT_CLOSE: out.type = WindowEvent::CLOSE; return true;
-    case SDL_WINDOWEVENT_MINIMIZED: out.type = WindowEvent::MINIMIZED; return true;
-    case SDL_WINDOWEVENT_MAXIMIZED: out.type = WindowEvent::MAXIMIZED; return true;
-    case SDL_WINDOWEVENT_RESTORED: out.type = WindowEvent::RESTORED; return true;
+    case SDL_WINDOWEVENT_CLOSE:
+      out.type = WindowEvent::CLOSE;
+      return true;
+    case SDL_WINDOWEVENT_MINIMIZED:
+      out.type = WindowEvent::MINIMIZED;
+      return true;
+    case SDL_WINDOWEVENT_MAXIMIZED:
+      out.type = WindowEvent::MAXIMIZED;
+      return true;
+    case SDL_WINDOWEVENT_RESTORED:
+      out.type = WindowEvent::RESTORED;
+      return true;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
       out.type = WindowEvent::RESIZED;
       out.width = window.data1;
       out.height = window.data2;
       return true;
-    case SDL_WINDOWEVENT_MOVED: out.type = WindowEvent::MOVED; return true;
-    case SDL_WINDOWEVENT_EXPOSED: out.type = WindowEvent::EXPOSED; return true;
-    case SDL_WINDOWEVENT_FOCUS_GAINED: out.type = WindowEvent::FOCUS_GAINED; return true;
-    case SDL_WINDOWEVENT_FOCUS_LOST: out.type = WindowEvent::FOCUS_LOST; return true;
-    default: return false;
+    case SDL_WINDOWEVENT_MOVED:
+      out.type = WindowEvent::MOVED;
+      return true;
+    case SDL_WINDOWEVENT_EXPOSED:
+      out.type = WindowEvent::EXPOSED;
+      return true;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      out.type = WindowEvent::FOCUS_GAINED;
+      return true;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      out.type = WindowEvent::FOCUS_LOST;
+      return true;
+    default:
+      return false;
   }
 }
 
 bool translate(const SDL_Event& event, WindowEvent& out) {
   out = WindowEvent();
   switch (event.type) {
-    case SDL_QUIT: out.type = WindowEvent::QUIT; return true;
-    case SDL_WINDOWEVENT: return translateWindowEvent(event.window, out);
-    case SDL_DISPLAYEVENT: out.type = WindowEvent::DISPLAY_CHANGED; return true;
+    case SDL_QUIT:
+      out.type = WindowEvent::QUIT;
+      return true;
+    case SDL_WINDOWEVENT:
+      return translateWindowEvent(event.window, out);
+    case SDL_DISPLAYEVENT:
+      out.type = WindowEvent::DISPLAY_CHANGED;
+      return true;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
       out.type = event.type == SDL_KEYDOWN ? WindowEvent::KEY_DOWN : WindowEvent::KEY_UP;
@@ -117,10 +147,15 @@ void NativeWindow::shutdownVideo() {
   g_videoStarted = false;
 }
 
-bool NativeWindow::isHeadless() { return g_headless; }
+bool NativeWindow::isHeadless() {
+  return g_headless;
+}
 
 DisplaySize NativeWindow::desktopSize() {
   if (!g_videoStarted) return DisplaySize{};
+  // A headless run has no real desktop; an 8K one lets every sensible game size stand
+  // while absurd sizes are still fitted (and refused by the software renderer).
+  if (g_headless) return DisplaySize{7680, 4320};
   // The usable area leaves out panels and docks, which a window must not cover.
   SDL_Rect usable{};
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0)
@@ -130,7 +165,9 @@ DisplaySize NativeWindow::desktopSize() {
   return DisplaySize{mode.w, mode.h};
 }
 
-std::string NativeWindow::lastError() { return SDL_GetError(); }
+std::string NativeWindow::lastError() {
+  return SDL_GetError();
+}
 
 void NativeWindow::showMessageBox(const std::string& caption, const std::string& text, bool error) {
   if (g_headless || !g_videoStarted ||
@@ -140,9 +177,12 @@ void NativeWindow::showMessageBox(const std::string& caption, const std::string&
   }
 }
 
-NativeWindow::~NativeWindow() { destroy(); }
+NativeWindow::~NativeWindow() {
+  destroy();
+}
 
-bool NativeWindow::create(const std::string& titleUtf8, int x, int y, int width, int height, WindowStyle style) {
+bool NativeWindow::create(const std::string& titleUtf8, int x, int y, int width, int height,
+                          WindowStyle style) {
   destroy();
   Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
   if (style.frameless) flags |= SDL_WINDOW_BORDERLESS;
@@ -249,7 +289,8 @@ int NativeWindow::y() const {
 void NativeWindow::frameSize(int& width, int& height) const {
   int top = 0, left = 0, bottom = 0, right = 0;
   width = height = 0;
-  if (m_window != nullptr && SDL_GetWindowBordersSize(asWindow(m_window), &top, &left, &bottom, &right) == 0) {
+  if (m_window != nullptr &&
+      SDL_GetWindowBordersSize(asWindow(m_window), &top, &left, &bottom, &right) == 0) {
     width = left + right;
     height = top + bottom;
   }
@@ -262,7 +303,8 @@ bool NativeWindow::present(const std::uint8_t* pixels, int width, int height, in
   if (m_texture == nullptr || m_textureWidth != width || m_textureHeight != height) {
     if (m_texture != nullptr) SDL_DestroyTexture(static_cast<SDL_Texture*>(m_texture));
     // ARGB8888 is a native-endian word 0xAARRGGBB: bytes B, G, R, A on little-endian.
-    m_texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    m_texture =
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
     if (m_texture == nullptr) return true;
     m_textureWidth = width;
     m_textureHeight = height;
@@ -281,6 +323,24 @@ void NativeWindow::warpMouse(int clientX, int clientY) {
   if (m_window != nullptr) SDL_WarpMouseInWindow(asWindow(m_window), clientX, clientY);
 }
 
-void NativeWindow::showCursor(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
+void NativeWindow::showCursor(bool show) {
+  SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+}
+
+bool NativeWindow::isCursorShown() const {
+  return SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE;
+}
+
+std::uint32_t NativeWindow::windowId() const {
+  return m_window != nullptr ? SDL_GetWindowID(asWindow(m_window)) : 0;
+}
+
+bool NativeWindow::hasInputFocus() const {
+  return m_window != nullptr && (SDL_GetWindowFlags(asWindow(m_window)) & SDL_WINDOW_INPUT_FOCUS) != 0;
+}
+
+bool NativeWindow::hasMouseFocus() const {
+  return m_window != nullptr && SDL_GetMouseFocus() == m_window;
+}
 
 }  // namespace velmora::platform

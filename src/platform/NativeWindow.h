@@ -13,24 +13,24 @@ namespace velmora::platform {
 struct WindowEvent {
   enum Type {
     NONE,
-    QUIT,            // the window system asks the program to end
-    CLOSE,           // close button or Alt+F4 from the window manager
+    QUIT,   // the window system asks the program to end
+    CLOSE,  // close button or Alt+F4 from the window manager
     MINIMIZED,
     MAXIMIZED,
     RESTORED,
-    RESIZED,         // client size changed (width, height)
+    RESIZED,  // client size changed (width, height)
     MOVED,
-    EXPOSED,         // the picture must be shown again
+    EXPOSED,  // the picture must be shown again
     FOCUS_GAINED,
     FOCUS_LOST,
     DISPLAY_CHANGED,
-    KEY_DOWN,        // virtualKey, alt, repeat
+    KEY_DOWN,  // virtualKey, alt, repeat
     KEY_UP,
-    MOUSE_MOVE,      // x, y in client coordinates
-    MOUSE_DOWN,      // button as a virtual key (1 left, 2 right, 4 middle), x, y
+    MOUSE_MOVE,  // x, y in client coordinates
+    MOUSE_DOWN,  // button as a virtual key (1 left, 2 right, 4 middle), x, y
     MOUSE_UP,
-    MOUSE_WHEEL,     // wheel: +1 away from the user, -1 towards
-    TEXT_INPUT,      // text in UTF-8
+    MOUSE_WHEEL,  // wheel: +1 away from the user, -1 towards
+    TEXT_INPUT,   // text in UTF-8
   };
   Type type = NONE;
   int virtualKey = 0;
@@ -62,7 +62,8 @@ class NativeWindow {
   static bool initializeVideo(bool headless);
   static void shutdownVideo();
   static bool isHeadless();
-  // The desktop area a window may use (panels left out); 0x0 before initializeVideo.
+  // The desktop area a window may use (panels left out); 0x0 before initializeVideo,
+  // a virtual 7680x4320 desktop when headless.
   static DisplaySize desktopSize();
   static std::string lastError();
   // Shows a modal message box (UTF-8), or writes it to standard error when headless.
@@ -107,6 +108,14 @@ class NativeWindow {
 
   void warpMouse(int clientX, int clientY);
   void showCursor(bool show);
+  bool isCursorShown() const;
+
+  // The window system's id of this window (0 before create), as input events carry it.
+  std::uint32_t windowId() const;
+  // Whether this window has the keyboard focus now.
+  bool hasInputFocus() const;
+  // Whether the pointer is over this window now, as far as the window system knows.
+  bool hasMouseFocus() const;
 
  private:
   void* m_window = nullptr;    // SDL_Window

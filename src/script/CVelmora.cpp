@@ -49,6 +49,7 @@ std::string buildDate() {
 
 CVelmora::CVelmora(Services services)
     : m_input(std::move(services.input)),
+      m_stage(std::move(services.stage)),
       m_systemUi(services.systemUi ? std::move(services.systemUi) : std::make_unique<CHeadlessSystemUi>()),
       m_charset(defaultCharset()),
       m_variables(std::move(services.variables)),

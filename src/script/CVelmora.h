@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "render/CStage.h"
 #include "script/CCaret.h"
 #include "script/CScriptLog.h"
 #include "script/CScriptSettings.h"
@@ -45,6 +46,7 @@ class CVelmora : public IScriptHost, public IWindowEngine {
     CScriptStore::Parser parser;                  // required to run text scripts
     std::shared_ptr<CFileFactory> files;          // default: the pack-file factory
     std::unique_ptr<IRoleInput> input;            // default: no input at all
+    std::unique_ptr<CStage> stage;                // default: nothing is drawn
     std::unique_ptr<ISystemUi> systemUi;          // default: headless
     // Registers the tags of other units once the engine is built (e.g. "var").
     std::function<void(CVelmora& engine)> installTags;
@@ -106,17 +108,18 @@ class CVelmora : public IScriptHost, public IWindowEngine {
   bool boot() override { return boot(false); }
   // One frame at now (milliseconds).
   void update(std::uint32_t now) override;
-  void drawFrame() override {}
-  void modalFrame(std::uint32_t now) override { m_now = static_cast<int>(now); }
+  void drawFrame() override;
+  void modalFrame(std::uint32_t now) override;
   bool exitRequested() const override { return m_caret.status == STATUS_EXIT; }
   bool wantsNoPacing() const override { return skipping(); }
   bool windowButton(int button) override;
   void switchScreenMode(bool byMaximize) override;
-  void windowResized() override {}
+  void windowResized() override;
   void requestAutosave() override {}
   void inputEvent(const platform::WindowEvent&) override {}
-  // No renderer draws yet, so a shrunk window is no reason to refuse.
-  bool usesSoftwareRenderer() const override { return false; }
+  bool usesSoftwareRenderer() const override { return m_stage && m_stage->isSoftwareRendering(); }
+  // nullptr when the engine draws nothing.
+  CStage* stage() { return m_stage.get(); }
   // Per-button window-button handlers (the default one is HANDLER_WINDOW_BUTTON).
   void setWindowButtonHandler(int button, const CScriptBlock& handler) {
     if (handler.name().empty())
@@ -220,6 +223,7 @@ class CVelmora : public IScriptHost, public IWindowEngine {
 
   // Members in construction order; released in reverse.
   std::unique_ptr<IRoleInput> m_input;
+  std::unique_ptr<CStage> m_stage;
   std::unique_ptr<ISystemUi> m_systemUi;
   int m_charset;
   std::unordered_map<std::string, TagHandler> m_tags;

@@ -9,6 +9,7 @@ namespace velmora {
 void CVelmora::update(std::uint32_t now) {
   m_now = static_cast<int>(now);
   if (m_caret.status != STATUS_DIALOG && m_input) m_input->update(now);
+  if (m_stage) m_stage->updateFrame();
   m_firedThisFrame = {};
   if (m_log.mode() == 2) m_log.takeBuffer();  // no debugger link takes the text yet
   std::vector<std::function<void()>> deferred;
@@ -223,6 +224,19 @@ bool CVelmora::windowButton(int button) {
   if (m_caret.status == STATUS_HIDDEN) restoreStatus();
   m_variables->setInt("s.status.windowbutton", button);
   return !fireHandler(handler);
+}
+
+void CVelmora::drawFrame() {
+  if (m_stage) m_stage->drawFrame();
+}
+
+void CVelmora::modalFrame(std::uint32_t now) {
+  m_now = static_cast<int>(now);
+  if (m_stage) m_stage->updateFrame();
+}
+
+void CVelmora::windowResized() {
+  if (m_stage) m_stage->windowChanged();
 }
 
 void CVelmora::switchScreenMode(bool byMaximize) {

@@ -6,14 +6,19 @@
 #include <fstream>
 #include <sstream>
 
+#include "file/CVelmoraPackFile.h"
 #include "file/Charset.h"
 #include "input/CInputScript.h"
 #include "input/CScriptedInputSource.h"
 #include "platform/NativeLibrary.h"
 #include "platform/NativeWindow.h"
+#include "render/CImageLoaders.h"
+#include "render/CPng.h"
+#include "render/CSurface.h"
 #include "script/CEngineInput.h"
 #include "script/CVelmora.h"
 #include "script/EngineServices.h"
+#include "shell/CDynamicVariables.h"
 #include "shell/CIni.h"
 #include "shell/CMainWindow.h"
 
@@ -74,6 +79,55 @@ class CMainWindowUi : public ISystemUi {
   CMainWindow& m_window;
 };
 
+// The main window as the renderer's screen.
+class CWindowScreen : public IRenderWindow {
+ public:
+  explicit CWindowScreen(CMainWindow& window) : m_window(window) {}
+  int getClientWidth() const override { return m_window.native().clientWidth(); }
+  int getClientHeight() const override { return m_window.native().clientHeight(); }
+  void restore() override { m_window.native().restore(); }
+  void present(const std::uint8_t* pixels, int width, int height, int pitch) override {
+    m_window.native().present(pixels, width, height, pitch, 0, 0, width, height);
+  }
+
+ private:
+  CMainWindow& m_window;
+};
+
+std::unique_ptr<CStage> makeStage(CMainWindow& window) {
+  const CDynamicVariables& configuration = CDynamicVariables::instance();
+  CStage::TSettings settings;
+  settings.forceSoftware = configuration.getBool("ini.ForceSoftwareRender");
+  settings.width = configuration.getInt("ini.Width");
+  settings.height = configuration.getInt("ini.Height");
+  settings.sideCut = configuration.getBool("ini.SideCut");
+  settings.surfaceCacheSize =
+      static_cast<std::size_t>(std::max(0, configuration.getInt("ini.SurfaceCacheSize")));
+  settings.sidePicture = configuration.getString("ini.SidePicture");
+  settings.powerSaving = configuration.getInt("ini.PowerSaving") == 1;
+  auto files = std::make_shared<CVelmoraPackFileFactory>();
+  std::shared_ptr<CImageLoaders> loaders = CImageLoaders::createDefault(files);
+  auto stage = std::make_unique<CStage>(
+      settings, std::make_shared<CWindowScreen>(window),
+      [loaders](ISurface& surface, const std::string& name) { return loaders->loadFile(surface, name); });
+  if (stage->isValid()) return stage;
+  std::fputs("velmora: the renderer could not start; nothing will be drawn\n", stderr);
+  return nullptr;
+}
+
+void writeScreenshot(CVelmora* engine, const std::string& path) {
+  CSurface picture;
+  std::vector<std::uint8_t> png;
+  if (!engine || !engine->stage() || engine->stage()->captureFrame(picture) ||
+      CPng::savePng(picture, png, 6)) {
+    std::fprintf(stderr, "velmora: -screenshot %s: no frame to write\n", path.c_str());
+    return;
+  }
+  if (writeFile(path, std::string(png.begin(), png.end()))) {
+    std::fprintf(stderr, "velmora: cannot write the screenshot %s\n", path.c_str());
+  }
+}
+
 }  // namespace
 
 RunOptions RunOptions::fromArguments(const std::map<std::string, std::string>& arguments,
@@ -127,6 +181,7 @@ int runGame(const RunOptions& options, const std::function<void()>& reportWindow
       [&engine, &options, inputScript](CMainWindow& owner) -> std::unique_ptr<IWindowEngine> {
         CVelmora::Services services = makeEngineServices();
         services.systemUi = std::make_unique<CMainWindowUi>(owner);
+        services.stage = makeStage(owner);
         // Until the window delivers device input, the input comes from a scripted source;
         // headless runs press the left button in frames N, 2N, ... (-autoclick N), and
         auto source = std::make_shared<CScriptedInputSource>();
@@ -164,10 +219,7 @@ int runGame(const RunOptions& options, const std::function<void()>& reportWindow
       std::fprintf(stderr, "velmora: cannot write the variable dump %s\n", options.dumpVarsPath.c_str());
     }
   }
-  if (!options.screenshotPath.empty()) {
-    std::fprintf(stderr, "velmora: -screenshot %s: this build has no renderer yet; no picture written\n",
-                 options.screenshotPath.c_str());
-  }
+  if (status == 0 && !options.screenshotPath.empty()) writeScreenshot(engine, options.screenshotPath);
   window.reset();
   platform::unloadNativeLibraries();
   platform::NativeWindow::shutdownVideo();
