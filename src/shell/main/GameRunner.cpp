@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "display/CLayerEventTags.h"
 #include "file/CVelmoraPackFile.h"
 #include "file/Charset.h"
 #include "input/CInputScript.h"
@@ -128,6 +129,21 @@ void writeScreenshot(CVelmora* engine, const std::string& path) {
   }
 }
 
+// Layer and engine-wide event tags, with the pointer and keys from the engine's input.
+void installEventTags(std::unique_ptr<CLayerEventTags>& tags, CVelmora& engine, CVelmoraInput& input) {
+  tags = std::make_unique<CLayerEventTags>(engine, *engine.stage());
+  tags->install(
+      [&input] {
+        TLayerPointer pointer;
+        pointer.position = input.getMousePoint();
+        pointer.leftDecide = input.isDecide(1);
+        pointer.leftDown = input.isDown(1);
+        pointer.leftDownEdge = input.isDownEdge(1);
+        return pointer;
+      },
+      [&input](int key, bool repeat) { return repeat ? input.isPush(key) : input.isDecide(key); });
+}
+
 }  // namespace
 
 RunOptions RunOptions::fromArguments(const std::map<std::string, std::string>& arguments,
@@ -174,11 +190,12 @@ int runGame(const RunOptions& options, const std::function<void()>& reportWindow
     return 1;
   }
   CVelmora* engine = nullptr;
+  std::unique_ptr<CLayerEventTags> eventTags;  // outlives the window and its engine
   CMainWindow::Options windowOptions;
   windowOptions.headless = options.headless;
   windowOptions.frameLimit = options.frames;
   auto window = std::make_unique<CMainWindow>(
-      [&engine, &options, inputScript](CMainWindow& owner) -> std::unique_ptr<IWindowEngine> {
+      [&engine, &eventTags, &options, inputScript](CMainWindow& owner) -> std::unique_ptr<IWindowEngine> {
         CVelmora::Services services = makeEngineServices();
         services.systemUi = std::make_unique<CMainWindowUi>(owner);
         services.stage = makeStage(owner);
@@ -189,16 +206,17 @@ int runGame(const RunOptions& options, const std::function<void()>& reportWindow
         // -input plays its timed events (frames counted from 0).
         const int period = options.autoclick;
         if (period > 0 || !inputScript->empty()) {
-          CVelmoraInput* device = &input->input();
-          input->setFrameHook([source, &owner, period, inputScript, device] {
+          input->setFrameHook([source, &owner, period, inputScript, device = &input->input()] {
             const int frame = owner.framesRun();
             if (period > 0 && frame > 0 && frame % period == 0) source->clickKey(1);
             inputScript->apply(frame, *source, *device);
           });
         }
+        CVelmoraInput* device = &input->input();
         services.input = std::move(input);
         auto created = std::make_unique<CVelmora>(std::move(services));
         engine = created.get();
+        if (engine->stage()) installEventTags(eventTags, *engine, *device);
         return created;
       },
       windowOptions);
