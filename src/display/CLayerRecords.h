@@ -32,6 +32,11 @@ class CLayerRecords : public ILayerRecords {
   // Empty when id has no records.
   const Blocks& get(const std::string& id) const;
   const Map& all() const { return m_records; }
+  // The records of id for editing in place; nullptr when id has none.
+  Blocks* find(const std::string& id) {
+    const auto found = m_records.find(id);
+    return found == m_records.end() ? nullptr : &found->second;
+  }
 
   // The view that the animation and pixel-edit tags write through.
   void setRecords(const std::string& id, const CScriptBlock& block) override { reset(id, block); }

@@ -145,12 +145,14 @@ void CLayerSet::drawBackPage(const CMatrix2D& parent, float parentAlpha) {
 }
 
 void CLayerSet::updateChildren(const CMatrix2D& world, float alpha) {
+  // Topmost first (the reverse of draw order), so that the layer on top sees the pointer
+  // before the layers it covers.
   const ChildMap& children = m_drawingBack ? getBackChildren() : getForeChildren();
-  for (const auto& entry : children) {
+  for (auto entry = children.rbegin(); entry != children.rend(); ++entry) {
     if (m_drawingBack)
-      entry.second->updateBackPage(world, alpha);
+      entry->second->updateBackPage(world, alpha);
     else
-      entry.second->updateTree(world, alpha);
+      entry->second->updateTree(world, alpha);
   }
 }
 

@@ -12,6 +12,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "display/LayerEvents.h"
 #include "render/Blit.h"
 #include "render/CSurface.h"
 
@@ -58,7 +59,16 @@ bool CLayer::getHandlerEnabled(int kind) const {
 }
 
 void CLayer::setHandler(int kind, const LayerHandler& handler) {
-  if (validKind(kind)) m_handlers[kind] = handler;
+  if (!validKind(kind)) return;
+  m_handlers[kind] = handler;
+  // A rollout handler alone on a layer already under the pointer must not report a
+  // rollover first; it starts from the pointer's current state.
+  if (kind == LAYER_EVENT_ROLLOUT && !handler.empty() && !m_draggable) {
+    bool others = false;
+    for (int k = 0; k < LAYER_EVENT_COUNT; ++k)
+      if (k != LAYER_EVENT_ROLLOUT && !m_handlers[k].empty()) others = true;
+    if (!others) m_syncHover = true;
+  }
 }
 
 void CLayer::setHandlerEnabled(int kind, bool enabled) {
@@ -66,6 +76,7 @@ void CLayer::setHandlerEnabled(int kind, bool enabled) {
 }
 
 void CLayer::beginDrag(const TPoint<float>& pointer) {
+  if (!m_draggable) return;
   m_dragStartPointer = pointer;
   m_dragStartPosition = TPoint<float>(getX(), getY());
 }
@@ -133,6 +144,65 @@ bool CLayer::hitTest(float px, float py) const {
   const std::uint32_t value = m_surface->getPixel(pixel);
   const int alpha = m_surface->getFormat() == ISurface::FORMAT_GREY ? int(value & 0xFF) : int(value >> 24);
   return alpha >= m_clickableThreshold;
+}
+
+// ---- pointer events ----
+
+void CLayer::fireIfLive(int kind) const {
+  const CLayerEventScope* scope = CLayerEventScope::current();
+  if (scope && handlerLive(kind)) scope->fire(kind, m_handlers[kind]);
+}
+
+void CLayer::onUpdate(const CMatrix2D&, float, std::uint32_t) {
+  const CLayerEventScope* scope = CLayerEventScope::current();
+  if (!scope) return;
+  // A layer that missed the previous pass was hidden (or is new): it takes the pointer's
+  // state as it is instead of reporting a rollover for a pointer that did not move.
+  const bool appeared = m_lastPass + 1 != scope->pass();
+  m_lastPass = scope->pass();
+  if (!m_draggable && !handlerLive(LAYER_EVENT_CLICK) && !handlerLive(LAYER_EVENT_ROLLOVER) &&
+      !handlerLive(LAYER_EVENT_ROLLOUT))
+    return;
+  const TLayerPointer& pointer = scope->pointer();
+  const bool hit = hitTest(pointer.position.x, pointer.position.y);
+  if (m_syncHover || (appeared && !m_handlers[LAYER_EVENT_ROLLOUT].empty())) m_hover = hit;
+  m_syncHover = false;
+  if (hit && !m_draggable && pointer.leftDecide) fireIfLive(LAYER_EVENT_CLICK);
+  if (hit && !m_hover) fireIfLive(LAYER_EVENT_ROLLOVER);
+  if (!hit && m_hover) fireIfLive(LAYER_EVENT_ROLLOUT);
+  if (m_draggable) updateDrag(hit);
+  m_hover = hit;
+}
+
+void CLayer::updateDrag(bool hit) {
+  const TLayerPointer& pointer = CLayerEventScope::current()->pointer();
+  if (dragging()) {
+    dragTo(pointer.position);
+    if (!pointer.leftDown) {
+      fireIfLive(LAYER_EVENT_DRAGOUT);
+      m_dragStartPointer = TPoint<float>(-1, -1);
+    } else {
+      fireIfLive(LAYER_EVENT_DRAG);
+    }
+  } else if (hit && pointer.leftDownEdge) {
+    fireIfLive(LAYER_EVENT_DRAGIN);
+    beginDrag(pointer.position);
+  }
+}
+
+void CLayer::dragTo(const TPoint<float>& pointer) {
+  float x = pointer.x - m_dragStartPointer.x + m_dragStartPosition.x;
+  float y = pointer.y - m_dragStartPointer.y + m_dragStartPosition.y;
+  const TRect<float>& area = m_dragArea;
+  if (area.left != 0 || area.top != 0 || area.right != 0 || area.bottom != 0) {
+    x = std::min(std::max(x, area.left), area.right);
+    y = std::min(std::max(y, area.top), area.bottom);
+  }
+  if (x == getX() && y == getY()) return;
+  setX(x);
+  setY(y);
+  // Layers hit-tested later in this pass see the new place at once.
+  updateWorldMatrix();
 }
 
 // ---- mask transition ----

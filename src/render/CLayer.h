@@ -52,6 +52,9 @@ class CLayer : public ILayer, public CDisplayObject {
   float getBottom() const override { return getY() + getHeight() - 1; }
   void updateWorldMatrix() override;
   void onDraw(const CMatrix2D& world, float alpha, std::uint32_t flags) override;
+  // The logic pass: pointer events against the current layer-event scope.
+  void onUpdate(const CMatrix2D& world, float alpha, std::uint32_t flags) override;
+  bool isHovered() const { return m_hover; }
 
   const TRect<int>& getDestination() const { return m_destination; }
   const TPoint<float>& getDragStartPointer() const { return m_dragStartPointer; }
@@ -63,6 +66,11 @@ class CLayer : public ILayer, public CDisplayObject {
   void resample(const CMatrix2D& world, bool filter);
   void applyColorEffects(ISurface& cache) const;
   void drawCache(ISurface& target, float alpha);
+  bool handlerLive(int kind) const { return !m_handlers[kind].empty() && m_handlerEnabled[kind]; }
+  bool dragging() const { return m_dragStartPointer.x != -1 || m_dragStartPointer.y != -1; }
+  void fireIfLive(int kind) const;
+  void updateDrag(bool hit);
+  void dragTo(const TPoint<float>& pointer);
 
   std::shared_ptr<IGraphicsRenderer> m_renderer;
   std::shared_ptr<ISurface> m_surface;
@@ -77,6 +85,8 @@ class CLayer : public ILayer, public CDisplayObject {
   LayerHandler m_handlers[LAYER_EVENT_COUNT];
   bool m_handlerEnabled[LAYER_EVENT_COUNT] = {true, true, true, true, true, true};
   bool m_hover = false;
+  bool m_syncHover = false;  // take the hit test as hovered without events at the next pass
+  std::uint64_t m_lastPass = ~std::uint64_t(0);
   TPoint<float> m_dragStartPointer{-1, -1};
   TPoint<float> m_dragStartPosition;
   CMatrix2D m_inverseWorld;

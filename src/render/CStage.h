@@ -40,6 +40,10 @@ class CStage : public IStage {
 
   // IStage
   void updateFrame() override;
+  void setLayerEvents(std::function<TLayerPointer()> pointer, LayerEventSink sink) override {
+    m_pointer = std::move(pointer);
+    m_eventSink = std::move(sink);
+  }
   void drawFrame() override;
   void windowChanged() override;
   const std::shared_ptr<CVelmoraLayer>& getRoot() const override { return m_root; }
@@ -88,6 +92,9 @@ class CStage : public IStage {
   void drawTransition();
 
   bool m_valid = false;
+  std::function<TLayerPointer()> m_pointer;
+  LayerEventSink m_eventSink;
+  std::uint64_t m_logicPass = 0;
   bool m_software = false;
   std::shared_ptr<IGraphicsRenderer> m_renderer;
   std::shared_ptr<IRenderWindow> m_window;

@@ -2,10 +2,13 @@
 // reach through it. The stage owns the renderer, the surface manager and the layer tree.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "display/TPoint.h"
+
+#include "display/LayerEvents.h"
 
 namespace velmora {
 
@@ -21,6 +24,9 @@ class IStage {
   virtual ~IStage() = default;
   // The logic pass (pointer events); skipped while a transition runs.
   virtual void updateFrame() = 0;
+  // Where the logic pass reads the pointer and reports layer events; without a sink the
+  // pass reports nothing.
+  virtual void setLayerEvents(std::function<TLayerPointer()> pointer, LayerEventSink sink) = 0;
   // Draws the frame and presents it.
   virtual void drawFrame() = 0;
   // The window was resized or changed mode: the screen layout is computed again.

@@ -371,7 +371,10 @@ bool CVelmora::fireHandler(const CScriptBlock& handler) {
     const bool call = handler.has("call") && handler.get("call") != "0";
     const std::string& file = handler.get("file");
     const std::string& label = handler.get("label");
-    if (call ? callTo(file, label) : jumpTo(file, label)) return true;
+    if (call ? callTo(file, label) : jumpTo(file, label)) {
+      logBlock(1, handler, "指定された場所は見つかりません。");  // the event is left unhandled
+      return true;
+    }
   } else if (handler.has("handler")) {
     // The tag runs as a subroutine: the empty caret returns to the script after it.
     pushCaret();

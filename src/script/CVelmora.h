@@ -129,7 +129,12 @@ class CVelmora : public IScriptHost, public IWindowEngine {
   CLayerRecords& layerRecords() { return *m_layerRecords; }
   const std::shared_ptr<CLayerRecords>& sharedLayerRecords() const { return m_layerRecords; }
   // Per-button window-button handlers (the default one is HANDLER_WINDOW_BUTTON).
-  void setWindowButtonHandler(int button, const CScriptBlock& handler) { m_buttonHandlers[button] = handler; }
+  void setWindowButtonHandler(int button, const CScriptBlock& handler) {
+    if (handler.name().empty())
+      m_buttonHandlers.erase(button);
+    else
+      m_buttonHandlers[button] = handler;
+  }
 
   void registerTag(const std::string& name, TagHandler handler);
   void setFilters(Filters filters) { m_filters = std::move(filters); }
@@ -147,6 +152,8 @@ class CVelmora : public IScriptHost, public IWindowEngine {
   // An event reported by a layer, tween, sound or video (kind: layer event type).
   void onEvent(int kind, bool force, const CScriptBlock& handler);
   void setEventHandler(HandlerSlot slot, const CScriptBlock& handler) { m_handlers[slot] = handler; }
+  // Key bindings checked first at click waits and page stops; true when one fired.
+  void setKeyBindings(std::function<bool()> check) { m_keyBindings = std::move(check); }
   // Functions run at the start of the next update.
   void defer(std::function<void()> call) { m_deferred.push_back(std::move(call)); }
   // Runs through waits until the caret reaches index (the debugger's skip).
@@ -239,6 +246,7 @@ class CVelmora : public IScriptHost, public IWindowEngine {
   bool m_avoiding = false;
   std::unique_ptr<IScriptVariables> m_variables;
   std::vector<std::function<void()>> m_deferred;
+  std::function<bool()> m_keyBindings;
   CScriptStore m_scripts;
   std::vector<std::string> m_macroFiles;
   CCaret m_caret;

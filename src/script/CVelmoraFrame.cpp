@@ -162,6 +162,7 @@ bool CVelmora::stepWaiting() {
 // the backlog, the mode keys and the developer's reload key. True when the status or
 // the caret changed.
 bool CVelmora::handleWaitInputs() {
+  if (m_keyBindings && m_keyBindings()) return true;
   const std::string& rclick = m_settings.rclickScript;
   if (m_rclickActive) {
     if (decided(IRoleInput::ROLE_LEAVE_RCLICK) || m_rclickLeaveRequested) {

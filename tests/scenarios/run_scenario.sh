@@ -3,6 +3,7 @@
 #   run_scenario.sh VELMORA GAME_DIR WORK_DIR
 # Files of a scenario folder besides the game itself:
 #   args             options after "-headless" (e.g. -frames 60 -autoclick 10)
+#   input            a timed input script, passed as -input
 #   expected.status  the exit status (default 0)
 #   expected.vars    lines name=value that must appear in the variable dump;
 #                    a line !name means the variable must not exist
@@ -14,6 +15,7 @@ work=$3
 mkdir -p "$work"
 args=""
 [ -f "$game/args" ] && args=$(cat "$game/args")
+[ -f "$game/input" ] && args="$args -input $game/input"
 expected_status=0
 [ -f "$game/expected.status" ] && expected_status=$(cat "$game/expected.status")
 

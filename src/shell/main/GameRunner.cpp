@@ -3,9 +3,13 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
+#include "display/CLayerEventTags.h"
 #include "file/CVelmoraPackFile.h"
 #include "file/Charset.h"
+#include "input/CInputScript.h"
 #include "input/CScriptedInputSource.h"
 #include "platform/NativeLibrary.h"
 #include "platform/NativeWindow.h"
@@ -126,6 +130,23 @@ void writeScreenshot(CVelmora* engine, const std::string& path) {
   }
 }
 
+// Layer and engine-wide event tags, with the pointer and keys from the engine's input.
+void installEventTags(std::unique_ptr<CLayerEventTags>& tags, CVelmora& engine, CVelmoraInput& input) {
+  tags = std::make_unique<CLayerEventTags>(
+      engine, *engine.stage(),
+      [records = engine.sharedLayerRecords()](const std::string& id) { return records->find(id); });
+  tags->install(
+      [&input] {
+        TLayerPointer pointer;
+        pointer.position = input.getMousePoint();
+        pointer.leftDecide = input.isDecide(1);
+        pointer.leftDown = input.isDown(1);
+        pointer.leftDownEdge = input.isDownEdge(1);
+        return pointer;
+      },
+      [&input](int key, bool repeat) { return repeat ? input.isPush(key) : input.isDecide(key); });
+}
+
 }  // namespace
 
 RunOptions RunOptions::fromArguments(const std::map<std::string, std::string>& arguments,
@@ -140,6 +161,7 @@ RunOptions RunOptions::fromArguments(const std::map<std::string, std::string>& a
   options.autoclick = std::max(0, CIni::parseInt(value("autoclick")));
   options.dumpVarsPath = absoluteFrom(value("dumpvars"), baseDirectory);
   options.screenshotPath = absoluteFrom(value("screenshot"), baseDirectory);
+  options.inputPath = absoluteFrom(value("input"), baseDirectory);
   return options;
 }
 
@@ -155,16 +177,28 @@ std::string formatVariableDump(const std::map<std::string, std::string>& variabl
 
 int runGame(const RunOptions& options, const std::function<void()>& reportWindowFailure,
             const std::function<void()>& reportBootFailure) {
+  auto inputScript = std::make_shared<CInputScript>();
+  if (!options.inputPath.empty()) {
+    std::ifstream file(options.inputPath, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    const std::string error = file ? inputScript->parse(text.str()) : std::string("cannot read the file");
+    if (!error.empty()) {
+      std::fprintf(stderr, "velmora: -input %s: %s\n", options.inputPath.c_str(), error.c_str());
+      return 1;
+    }
+  }
   if (platform::NativeWindow::initializeVideo(options.headless)) {
     std::fprintf(stderr, "velmora: no video: %s\n", platform::NativeWindow::lastError().c_str());
     return 1;
   }
   CVelmora* engine = nullptr;
+  std::unique_ptr<CLayerEventTags> eventTags;  // outlives the window and its engine
   CMainWindow::Options windowOptions;
   windowOptions.headless = options.headless;
   windowOptions.frameLimit = options.frames;
   auto window = std::make_unique<CMainWindow>(
-      [&engine, &options](CMainWindow& owner) -> std::unique_ptr<IWindowEngine> {
+      [&engine, &eventTags, &options, inputScript](CMainWindow& owner) -> std::unique_ptr<IWindowEngine> {
         CVelmora::Services services = makeEngineServices();
         services.systemUi = std::make_unique<CMainWindowUi>(owner);
         services.stage = makeStage(owner);
@@ -175,16 +209,20 @@ int runGame(const RunOptions& options, const std::function<void()>& reportWindow
         auto input = options.headless ? std::make_unique<CEngineInput>(source)
                                       : std::make_unique<CEngineInput>(
                                             std::make_shared<platform::SdlInputSource>(owner.native()));
+        // -input plays its timed events (frames counted from 0).
         const int period = options.autoclick;
-        if (period > 0) {
-          input->setFrameHook([source, &owner, period] {
+        if (period > 0 || !inputScript->empty()) {
+          input->setFrameHook([source, &owner, period, inputScript, device = &input->input()] {
             const int frame = owner.framesRun();
-            if (frame > 0 && frame % period == 0) source->clickKey(1);
+            if (period > 0 && frame > 0 && frame % period == 0) source->clickKey(1);
+            inputScript->apply(frame, *source, *device);
           });
         }
+        CVelmoraInput* device = &input->input();
         services.input = std::move(input);
         auto created = std::make_unique<CVelmora>(std::move(services));
         engine = created.get();
+        if (engine->stage()) installEventTags(eventTags, *engine, *device);
         return created;
       },
       windowOptions);

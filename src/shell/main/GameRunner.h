@@ -1,6 +1,6 @@
 // The game run after start-up: the main window with the engine, run by the window's
 // loop. Headless runs (-headless) keep the window hidden, use the fixed frame clock
-// and take their input from -autoclick; -dumpvars writes every variable at exit.
+// and take their input from -autoclick and -input; -dumpvars writes every variable at exit.
 #pragma once
 
 #include <functional>
@@ -15,6 +15,7 @@ struct RunOptions {
   int autoclick = 0;  // 0: no clicks
   std::string dumpVarsPath;
   std::string screenshotPath;
+  std::string inputPath;  // a timed input script (-input FILE)
 
   // From the parsed command line ("headless", "frames", ...); relative output paths
   // are taken from baseDirectory (the directory the program was started in).

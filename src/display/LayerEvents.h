@@ -1,0 +1,48 @@
+// The pointer as the layers' logic pass sees it, and the sink through which image layers
+// report their events. The stage opens one CLayerEventScope per logic pass; outside a
+// pass no scope is current and layers report nothing.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "display/ILayer.h"
+#include "display/TPoint.h"
+
+namespace velmora {
+
+// One frame's answers of the input questions the layer events need.
+struct TLayerPointer {
+  TPoint<float> position{-1, -1};  // game coordinates
+  bool leftDecide = false;         // a click of the left button was decided this frame
+  bool leftDown = false;           // the left button is held
+  bool leftDownEdge = false;       // the left button went down this frame
+};
+
+// Receives (event kind, the handler installed for it) when a layer event happens.
+using LayerEventSink = std::function<void(int kind, const LayerHandler& handler)>;
+
+class CLayerEventScope {
+ public:
+  // pass counts the logic passes; a layer that missed the previous pass was hidden.
+  CLayerEventScope(const TLayerPointer& pointer, const LayerEventSink& sink, std::uint64_t pass);
+  ~CLayerEventScope();
+  CLayerEventScope(const CLayerEventScope&) = delete;
+  CLayerEventScope& operator=(const CLayerEventScope&) = delete;
+
+  static const CLayerEventScope* current();
+
+  const TLayerPointer& pointer() const { return m_pointer; }
+  std::uint64_t pass() const { return m_pass; }
+  void fire(int kind, const LayerHandler& handler) const {
+    if (m_sink) m_sink(kind, handler);
+  }
+
+ private:
+  const TLayerPointer& m_pointer;
+  const LayerEventSink& m_sink;
+  std::uint64_t m_pass;
+  const CLayerEventScope* m_previous;
+};
+
+}  // namespace velmora
