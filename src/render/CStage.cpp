@@ -122,6 +122,7 @@ void CStage::windowChanged() {
   if (m_window && !m_renderer->initialize(m_window)) m_valid = true;
   if (m_transition != TRANSITION_NONE) m_captureNeeded = true;
   m_clearCountdown = 2;
+  m_fullRedraw = true;
   computeScreenLayout();
 }
 
@@ -169,7 +170,9 @@ void CStage::drawTransition() {
 
 void CStage::drawFrame() {
   if (m_videoShowing || !m_valid) return;
-  if (m_powerSaving && !m_fullRedraw && !somethingDirty()) return;
+  // A frame in which nothing changed would draw and present the same picture again:
+  // the frame buffer and the window keep the last one, so an idle game costs nothing.
+  if (!m_fullRedraw && !somethingDirty()) return;
   m_fullRedraw = false;
   if (m_renderer->beginFrame()) computeScreenLayout();
   if (m_clearCountdown > 0 || m_root->getForeChildren().empty()) {
@@ -214,6 +217,8 @@ void CStage::setUiObject(const std::string& id, std::shared_ptr<IDisplayObject> 
     m_uiObjects[id] = std::move(object);
   else
     m_uiObjects.erase(id);
+  // Objects drawn outside the layer tree carry no dirty bit of the tree.
+  m_fullRedraw = true;
 }
 
 void CStage::setMessageLayer(const std::string& id, std::shared_ptr<IDisplayObject> layer) {
@@ -221,6 +226,7 @@ void CStage::setMessageLayer(const std::string& id, std::shared_ptr<IDisplayObje
     m_messageLayers[id] = std::move(layer);
   else
     m_messageLayers.erase(id);
+  m_fullRedraw = true;
 }
 
 bool CStage::takeScreenshot() {

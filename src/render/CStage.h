@@ -79,7 +79,10 @@ class CStage : public IStage {
   // Objects drawn above the layer tree, in id order.
   void setUiObject(const std::string& id, std::shared_ptr<IDisplayObject> object) override;
   void setMessageLayer(const std::string& id, std::shared_ptr<IDisplayObject> layer);
-  void setTopObject(std::shared_ptr<IDisplayObject> object) { m_topObject = std::move(object); }
+  void setTopObject(std::shared_ptr<IDisplayObject> object) {
+    m_topObject = std::move(object);
+    m_fullRedraw = true;
+  }
   void setVideoShowing(bool showing) { m_videoShowing = showing; }
   void requestFullRedraw() { m_fullRedraw = true; }
   int getDrawnFrames() const { return m_drawnFrames; }

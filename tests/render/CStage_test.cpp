@@ -198,3 +198,25 @@ TEST(CStage, AWindowWithoutClientAreaIsNotValid) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+TEST(CStage, UnchangedFramesAreNotDrawnAgainButChangesAndRemovalsAre) {
+  StageFixture f(8, 8, 8, 8);
+  auto node = f.addImage("a", "red", 0, 0);
+  f.stage->getRoot()->commit();
+  for (int i = 0; i < 3; ++i) f.stage->drawFrame();
+  const int drawn = f.stage->getDrawnFrames();
+  f.stage->drawFrame();
+  EXPECT_EQ(f.stage->getDrawnFrames(), drawn);  // idle: the last picture stands
+  node->setAlpha(0.5f);
+  f.stage->drawFrame();
+  EXPECT_EQ(f.stage->getDrawnFrames(), drawn + 1);
+  f.stage->setUiObject("ui", nullptr);  // removing an object outside the tree redraws
+  f.stage->drawFrame();
+  EXPECT_EQ(f.stage->getDrawnFrames(), drawn + 2);
+}
+
+}  // namespace
+}  // namespace velmora
