@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "ToolCommand.h"
+#include "file/CPackFile.h"
+#include "file/CVelmoraPackFile.h"
 #include "file/Charset.h"
 #include "script/CVelmoraParser.h"
 #include "shell/CIni.h"
@@ -56,6 +58,61 @@ std::vector<fs::path> scenarioFiles() {
   return files;
 }
 
+std::size_t lintText(const std::string& shownName, const std::string& text, int charset) {
+  CVelmoraParser parser;
+  parser.setText(text);
+  parser.parse();
+  for (const auto& error : parser.errors())
+    std::printf("%s%s\n", shownName.c_str(), convertCharset(error, charset, CharsetUtf8).c_str());
+  return parser.errors().size();
+}
+
+bool isScenarioName(const std::string& name) {
+  return name.size() > 4 && upperCase(name.substr(name.size() - 4)) == ".IET";
+}
+
+// Scenario entries of the game's archives ("root.pfs" and archives named like a
+// folder), as the engine would open them; loose files of the same name win, as in
+// the engine, and were checked already.
+std::size_t lintArchives(const std::vector<fs::path>& looseFiles, int charset) {
+  std::vector<std::string> loose;
+  for (const auto& path : looseFiles) {
+    std::string name = path.generic_string();
+    std::replace(name.begin(), name.end(), '/', '\\');
+    loose.push_back(upperCase(convertCharset(name, CharsetUtf8, charset)));
+  }
+  std::size_t errors = 0;
+  std::error_code error;
+  CPackFile::setRootArchiveName("root.pfs");
+  for (const auto& entry : fs::directory_iterator(".", error)) {
+    if (upperCase(entry.path().extension().string()) != ".PFS") continue;
+    const std::string archive = entry.path().filename().string();
+    const std::string stem = entry.path().stem().string();
+    const std::string prefix = upperCase(archive) == "ROOT.PFS" ? "" : convertCharset(stem, CharsetUtf8, charset) + "\\";
+    std::vector<std::string> names;
+    CVelmoraPackFile lister;
+    if (lister.listArchive(archive, names)) {
+      std::printf("%s: not a readable archive\n", archive.c_str());
+      ++errors;
+      continue;
+    }
+    for (const std::string& inner : names) {
+      const std::string name = prefix + inner;
+      if (!isScenarioName(name) || std::count(loose.begin(), loose.end(), upperCase(name)) != 0) continue;
+      CVelmoraPackFile file;
+      std::string text;
+      const std::string shown = archive + ":" + convertCharset(inner, charset, CharsetUtf8);
+      if (file.open(name.c_str()) || !file.readAll(text)) {
+        std::printf("%s: cannot be read\n", shown.c_str());
+        ++errors;
+        continue;
+      }
+      errors += lintText(shown, text, charset);
+    }
+  }
+  return errors;
+}
+
 // Prints the file's errors; returns how many there were.
 std::size_t lintFile(const fs::path& path, int charset) {
   std::string text;
@@ -63,12 +120,7 @@ std::size_t lintFile(const fs::path& path, int charset) {
     std::printf("%s: cannot be read\n", path.generic_string().c_str());
     return 1;
   }
-  CVelmoraParser parser;
-  parser.setText(text);
-  parser.parse();
-  for (const auto& error : parser.errors())
-    std::printf("%s%s\n", path.generic_string().c_str(), convertCharset(error, charset, CharsetUtf8).c_str());
-  return parser.errors().size();
+  return lintText(path.generic_string(), text, charset);
 }
 
 int runLint(const std::vector<std::string>& args) {
@@ -91,7 +143,9 @@ int runLint(const std::vector<std::string>& args) {
   const int charset = gameCharset();
   setDefaultCharset(charset);
   std::size_t errors = 0;
-  for (const auto& path : scenarioFiles()) errors += lintFile(path, charset);
+  const std::vector<fs::path> looseFiles = scenarioFiles();
+  for (const auto& path : looseFiles) errors += lintFile(path, charset);
+  errors += lintArchives(looseFiles, charset);
   return errors == 0 ? 0 : 1;
 }
 }  // namespace
