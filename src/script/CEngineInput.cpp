@@ -13,6 +13,12 @@ void CEngineInput::update(int now) {
   m_input.update(now);
 }
 
+bool CEngineInput::configureRole(int role, const std::vector<int>& codes) {
+  m_keyConfig->clearRole(role);
+  for (int code : codes) m_keyConfig->addKey(role, code);
+  return true;
+}
+
 void CEngineInput::windowEvent(const platform::WindowEvent& event, int now) {
   applyWindowInputEvent(event, m_input, nullptr, now);
 }

@@ -26,6 +26,7 @@ class CEngineInput : public IRoleInput {
   bool keyDecided(int virtualKey) const override { return m_input.isDecide(virtualKey); }
   void resetRoles() override { m_keyConfig = std::make_unique<CVelmoraKeyConfig>(&m_input); }
   void windowEvent(const platform::WindowEvent& event, int now) override;
+  bool configureRole(int role, const std::vector<int>& codes) override;
   void setScreenLayout(float scale, float offsetX, float offsetY) override;
 
  private:

@@ -16,6 +16,7 @@
 #include "script/CModeTags.h"
 #include "script/CSystemTags.h"
 #include "shell/CDynamicVariables.h"
+#include "shell/CIni.h"
 
 namespace velmora {
 
@@ -82,6 +83,20 @@ void CVelmora::registerTags() {
   m_controlTags->registerTags(*this);
   m_modeTags->registerTags(*this);
   m_systemTags->registerTags(*this);
+  if (m_input) {
+    registerTag("keyconfig", [this](CScriptBlock& block, bool) {
+      // The role's codes are replaced by "keys" (decimal, comma-separated); no "keys"
+      // leaves the role without codes.
+      if (!block.has("role")) {
+        logBlock(1, block, "roleパラメータが必要です。");
+        return;
+      }
+      std::vector<int> codes;
+      for (const std::string& key : splitText(m_charset, block.get("keys"), ","))
+        if (!CIni::trim(key).empty()) codes.push_back(CIni::parseInt(CIni::trim(key)));
+      m_input->configureRole(CIni::parseInt(block.get("role")), codes);
+    });
+  }
   if (!m_stage) return;
   registerAnimationTags(*this, *m_stage, m_layerRecords);
   registerLayerEditTag(*this, *m_stage, [records = m_layerRecords](const std::string& id, const CScriptBlock& block) {

@@ -4,6 +4,8 @@
 // while held, 15 and 16 avoid mode) and by virtual key.
 #pragma once
 
+#include <vector>
+
 #include "platform/NativeWindow.h"
 
 namespace velmora {
@@ -39,6 +41,9 @@ class IRoleInput {
   virtual bool keyDecided(int virtualKey) const = 0;
   // Back to the default key roles (boot).
   virtual void resetRoles() {}
+  // The role's codes become exactly these (wheel codes 136/137 included); false when
+  // this input has no key configuration.
+  virtual bool configureRole(int role, const std::vector<int>& codes) { return false; }
   // Input that arrives as window events (wheel notches, pointer movement).
   virtual void windowEvent(const platform::WindowEvent& event, int now) {}
   // Window client coordinates to game coordinates: game = (client - offset) * scale.
