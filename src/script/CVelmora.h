@@ -119,6 +119,10 @@ class CVelmora : public IScriptHost, public IWindowEngine {
   bool windowButton(int button) override;
   void switchScreenMode(bool byMaximize) override;
   void windowResized() override;
+  // Nothing changed but the window's copy of the picture: the next frame redraws it.
+  void windowExposed() override {
+    if (m_stage) m_stage->requestFullRedraw();
+  }
   void requestAutosave() override {}
   void inputEvent(const platform::WindowEvent& event) override;
   bool usesSoftwareRenderer() const override {

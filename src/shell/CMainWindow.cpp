@@ -144,8 +144,7 @@ bool CMainWindow::windowProc(const Event& event) {
       if (!m_switching && !m_inKeepAlive) m_engine->windowResized();
       return false;
     case Event::EXPOSED:
-      // The window system lost the picture: draw and present it again.
-      m_engine->windowResized();
+      m_engine->windowExposed();
       return false;
     case Event::KEY_DOWN:
       if (m_screenSaver) m_destroyPosted = true;

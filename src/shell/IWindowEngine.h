@@ -29,6 +29,8 @@ class IWindowEngine {
   virtual bool windowButton(int button) = 0;
   virtual void switchScreenMode(bool byMaximize) = 0;
   virtual void windowResized() = 0;
+  // The window system lost the shown picture: present the current one again.
+  virtual void windowExposed() = 0;
   // The window is being destroyed without the script having exited.
   virtual void requestAutosave() = 0;
   // Input that arrives as events rather than as polled state (wheel, mouse movement, text).

@@ -34,6 +34,7 @@ struct RecordingEngine : IWindowEngine {
   }
   void switchScreenMode(bool byMaximize) override { screenModeSwitches.push_back(byMaximize); }
   void windowResized() override {}
+  void windowExposed() override {}
   void requestAutosave() override { ++autosaves; }
   void inputEvent(const platform::WindowEvent&) override {}
   bool usesSoftwareRenderer() const override { return true; }

@@ -2,7 +2,6 @@
 // a game folder with the game's "tag.ini" and charset, and prints each parser error as
 // FILE(LINE): message in UTF-8. Exit code 1 when there is any error, 2 for bad usage.
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -30,10 +29,9 @@ bool readFile(const fs::path& path, std::string& out) {
   return !in.bad();
 }
 
-std::string upperCase(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
+// Names on disk are UTF-8; archive names are in the game's charset. Either way only
+// ASCII letters change, so a Shift_JIS trail byte is never upper-cased.
+std::string upperCase(std::string text, int charset = CharsetUtf8) { return toUpperAscii(charset, std::move(text)); }
 
 // The game's charset: CHARSET of [WINDOWS] in "system.ini", UTF-8 or else Shift_JIS.
 int gameCharset() {
@@ -79,7 +77,7 @@ std::size_t lintArchives(const std::vector<fs::path>& looseFiles, int charset) {
   for (const auto& path : looseFiles) {
     std::string name = path.generic_string();
     std::replace(name.begin(), name.end(), '/', '\\');
-    loose.push_back(upperCase(convertCharset(name, CharsetUtf8, charset)));
+    loose.push_back(upperCase(convertCharset(name, CharsetUtf8, charset), charset));
   }
   std::size_t errors = 0;
   std::error_code error;
@@ -98,7 +96,7 @@ std::size_t lintArchives(const std::vector<fs::path>& looseFiles, int charset) {
     }
     for (const std::string& inner : names) {
       const std::string name = prefix + inner;
-      if (!isScenarioName(name) || std::count(loose.begin(), loose.end(), upperCase(name)) != 0) continue;
+      if (!isScenarioName(name) || std::count(loose.begin(), loose.end(), upperCase(name, charset)) != 0) continue;
       CVelmoraPackFile file;
       std::string text;
       const std::string shown = archive + ":" + convertCharset(inner, charset, CharsetUtf8);
