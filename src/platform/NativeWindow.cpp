@@ -136,6 +136,10 @@ bool NativeWindow::initializeVideo(bool headless) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
   }
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // Frames are drawn in memory and copied into the window's own frame buffer. Backing
+  // that buffer with a GPU texture would load the whole OpenGL stack (a software
+  // rasteriser where there is no GPU) before the first frame, for a plain copy.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return true;
   g_videoStarted = true;
   return false;
@@ -193,9 +197,6 @@ bool NativeWindow::create(const std::string& titleUtf8, int x, int y, int width,
   SDL_Window* window = SDL_CreateWindow(titleUtf8.c_str(), px, py, width, height, flags);
   if (window == nullptr) return true;
   m_window = window;
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
-  if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-  m_renderer = renderer;
   return false;
 }
 
@@ -208,6 +209,7 @@ void NativeWindow::destroy() {
   }
   m_texture = m_renderer = m_window = nullptr;
   m_textureWidth = m_textureHeight = 0;
+  m_rendererTried = false;
 }
 
 bool NativeWindow::pollEvent(WindowEvent& event) {
@@ -298,11 +300,45 @@ void NativeWindow::frameSize(int& width, int& height) const {
 
 bool NativeWindow::present(const std::uint8_t* pixels, int width, int height, int pitch, int destX, int destY,
                            int destWidth, int destHeight) {
+  if (m_window == nullptr || pixels == nullptr || width <= 0 || height <= 0) return true;
+  const Area dest{destX, destY, destWidth, destHeight};
+  if (m_renderer == nullptr) {
+    SDL_Surface* target = SDL_GetWindowSurface(asWindow(m_window));
+    if (target != nullptr) return presentToSurface(target, pixels, width, height, pitch, dest);
+    // No frame buffer of the window's own (some window systems have none): a renderer
+    // of the window system's choice takes over for good.
+    if (m_rendererTried) return true;
+    m_rendererTried = true;
+    m_renderer = SDL_CreateRenderer(asWindow(m_window), -1, 0);
+    if (m_renderer == nullptr) return true;
+  }
+  return presentWithRenderer(pixels, width, height, pitch, dest);
+}
+
+bool NativeWindow::presentToSurface(void* targetSurface, const std::uint8_t* pixels, int width, int height,
+                                    int pitch, Area dest) {
+  auto* target = static_cast<SDL_Surface*>(targetSurface);
+  // ARGB8888 is a native-endian word 0xAARRGGBB: bytes B, G, R, A on little-endian.
+  SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(pixels), width, height,
+                                                          32, pitch, SDL_PIXELFORMAT_ARGB8888);
+  if (frame == nullptr) return true;
+  SDL_SetSurfaceBlendMode(frame, SDL_BLENDMODE_NONE);
+  const bool coversWindow =
+      dest.x <= 0 && dest.y <= 0 && dest.x + dest.width >= target->w && dest.y + dest.height >= target->h;
+  if (!coversWindow) SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+  SDL_Rect area{dest.x, dest.y, dest.width, dest.height};
+  const bool scaled = dest.width != width || dest.height != height;
+  const int blitted =
+      scaled ? SDL_BlitScaled(frame, nullptr, target, &area) : SDL_BlitSurface(frame, nullptr, target, &area);
+  SDL_FreeSurface(frame);
+  return blitted != 0 || SDL_UpdateWindowSurface(asWindow(m_window)) != 0;
+}
+
+bool NativeWindow::presentWithRenderer(const std::uint8_t* pixels, int width, int height, int pitch,
+                                       Area dest) {
   auto* renderer = static_cast<SDL_Renderer*>(m_renderer);
-  if (renderer == nullptr || pixels == nullptr || width <= 0 || height <= 0) return true;
   if (m_texture == nullptr || m_textureWidth != width || m_textureHeight != height) {
     if (m_texture != nullptr) SDL_DestroyTexture(static_cast<SDL_Texture*>(m_texture));
-    // ARGB8888 is a native-endian word 0xAARRGGBB: bytes B, G, R, A on little-endian.
     m_texture =
         SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
     if (m_texture == nullptr) return true;
@@ -313,8 +349,8 @@ bool NativeWindow::present(const std::uint8_t* pixels, int width, int height, in
   if (SDL_UpdateTexture(texture, nullptr, pixels, pitch) != 0) return true;
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
   SDL_RenderClear(renderer);
-  const SDL_Rect dest{destX, destY, destWidth, destHeight};
-  SDL_RenderCopy(renderer, texture, nullptr, &dest);
+  const SDL_Rect area{dest.x, dest.y, dest.width, dest.height};
+  SDL_RenderCopy(renderer, texture, nullptr, &area);
   SDL_RenderPresent(renderer);
   return false;
 }

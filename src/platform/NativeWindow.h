@@ -1,6 +1,6 @@
 // NativeWindow: the window-system adapter (SDL2). It creates the one game window,
 // turns window-system events into WindowEvents in virtual-key terms, presents a
-// 32-bit B,G,R,A frame buffer through a streaming texture, and shows message boxes.
+// 32-bit B,G,R,A frame buffer in the window, and shows message boxes.
 // Headless runs use SDL's offscreen or dummy video driver through the same calls.
 #pragma once
 
@@ -102,7 +102,9 @@ class NativeWindow {
   void frameSize(int& width, int& height) const;
 
   // Shows a B,G,R,A frame of the given size, scaled into the destination rectangle of
-  // the client area (the rest is black). Returns true on failure.
+  // the client area (the rest is black). Returns true on failure. The frame is copied
+  // into the window's own frame buffer; a renderer of the window system's choice is
+  // created only where the window has none.
   bool present(const std::uint8_t* pixels, int width, int height, int pitch, int destX, int destY,
                int destWidth, int destHeight);
 
@@ -118,11 +120,19 @@ class NativeWindow {
   bool hasMouseFocus() const;
 
  private:
+  struct Area {
+    int x, y, width, height;
+  };
+  bool presentToSurface(void* targetSurface, const std::uint8_t* pixels, int width, int height, int pitch,
+                        Area dest);
+  bool presentWithRenderer(const std::uint8_t* pixels, int width, int height, int pitch, Area dest);
+
   void* m_window = nullptr;    // SDL_Window
   void* m_renderer = nullptr;  // SDL_Renderer
   void* m_texture = nullptr;   // SDL_Texture
   int m_textureWidth = 0;
   int m_textureHeight = 0;
+  bool m_rendererTried = false;
   std::function<void()> m_liveResize;
 };
 

@@ -2,6 +2,7 @@
 #include "GameRunner.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include "input/CScriptedInputSource.h"
 #include "platform/NativeLibrary.h"
 #include "platform/NativeWindow.h"
+#include "platform/ProcessStats.h"
 #include "platform/SdlInputSource.h"
 #include "render/CImageLoaders.h"
 #include "render/CPng.h"
@@ -81,22 +83,50 @@ class CMainWindowUi : public ISystemUi {
   CMainWindow& m_window;
 };
 
+// Reports, once, that the first frame has reached the window.
+class CFirstFrameReport {
+ public:
+  explicit CFirstFrameReport(const RunOptions& options)
+      : m_pending(options.reportFirstFrame), m_mainStarted(options.mainStarted) {}
+  void framePresented() {
+    if (!m_pending) return;
+    m_pending = false;
+    FirstFrameFigures figures;
+    figures.sinceMain =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - m_mainStarted).count();
+    figures.sinceProcessStart = platform::secondsSinceProcessStart();
+    figures.peakBytes = platform::peakResidentBytes();
+    platform::threadSchedulerSeconds(figures.cpu, figures.waitedForCpu);
+    figures.wallClock = platform::wallClockSeconds();
+    const std::string line = formatFirstFrameReport(figures);
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
+  }
+
+ private:
+  bool m_pending;
+  std::chrono::steady_clock::time_point m_mainStarted;
+};
+
 // The main window as the renderer's screen.
 class CWindowScreen : public IRenderWindow {
  public:
-  explicit CWindowScreen(CMainWindow& window) : m_window(window) {}
+  CWindowScreen(CMainWindow& window, std::shared_ptr<CFirstFrameReport> report)
+      : m_window(window), m_report(std::move(report)) {}
   int getClientWidth() const override { return m_window.native().clientWidth(); }
   int getClientHeight() const override { return m_window.native().clientHeight(); }
   void restore() override { m_window.native().restore(); }
   void present(const std::uint8_t* pixels, int width, int height, int pitch) override {
-    m_window.native().present(pixels, width, height, pitch, 0, 0, width, height);
+    if (!m_window.native().present(pixels, width, height, pitch, 0, 0, width, height) && m_report)
+      m_report->framePresented();
   }
 
  private:
   CMainWindow& m_window;
+  std::shared_ptr<CFirstFrameReport> m_report;
 };
 
-std::unique_ptr<CStage> makeStage(CMainWindow& window) {
+std::unique_ptr<CStage> makeStage(CMainWindow& window, std::shared_ptr<CFirstFrameReport> report) {
   const CDynamicVariables& configuration = CDynamicVariables::instance();
   CStage::TSettings settings;
   settings.forceSoftware = configuration.getBool("ini.ForceSoftwareRender");
@@ -110,7 +140,7 @@ std::unique_ptr<CStage> makeStage(CMainWindow& window) {
   auto files = std::make_shared<CVelmoraPackFileFactory>();
   std::shared_ptr<CImageLoaders> loaders = CImageLoaders::createDefault(files);
   auto stage = std::make_unique<CStage>(
-      settings, std::make_shared<CWindowScreen>(window),
+      settings, std::make_shared<CWindowScreen>(window, std::move(report)),
       [loaders](ISurface& surface, const std::string& name) { return loaders->loadFile(surface, name); });
   if (stage->isValid()) return stage;
   std::fputs("velmora: the renderer could not start; nothing will be drawn\n", stderr);
@@ -165,6 +195,27 @@ RunOptions RunOptions::fromArguments(const std::map<std::string, std::string>& a
   return options;
 }
 
+bool RunOptions::firstFrameReportRequested() {
+  const char* value = std::getenv("VELMORA_FIRST_FRAME_REPORT");
+  return value != nullptr && *value != '\0' && std::string(value) != "0";
+}
+
+std::string formatFirstFrameReport(const FirstFrameFigures& figures) {
+  auto seconds = [](double value) {
+    char text[32] = "unknown";
+    if (value >= 0) std::snprintf(text, sizeof text, "%.4f s", value);
+    return std::string(text);
+  };
+  char line[320];
+  std::snprintf(line, sizeof line,
+                "velmora: first frame presented: %s after process start, %.4f s after main, "
+                "peak RSS %.1f MiB, cpu %s, waited for a cpu %s, at %.6f\n",
+                seconds(figures.sinceProcessStart).c_str(), figures.sinceMain,
+                static_cast<double>(figures.peakBytes) / (1024.0 * 1024.0), seconds(figures.cpu).c_str(),
+                seconds(figures.waitedForCpu).c_str(), figures.wallClock);
+  return line;
+}
+
 std::string formatVariableDump(const std::map<std::string, std::string>& variables, int charset) {
   // Converted before escaping: a Shift_JIS trail byte may be a backslash.
   std::string out;
@@ -201,14 +252,15 @@ int runGame(const RunOptions& options, const std::function<void()>& reportWindow
       [&engine, &eventTags, &options, inputScript](CMainWindow& owner) -> std::unique_ptr<IWindowEngine> {
         CVelmora::Services services = makeEngineServices();
         services.systemUi = std::make_unique<CMainWindowUi>(owner);
-        services.stage = makeStage(owner);
+        services.stage = makeStage(owner, std::make_shared<CFirstFrameReport>(options));
         services.headless = options.headless;
         // A window reads the devices; headless runs are driven by a scripted source that
         // presses the left button in frames N, 2N, ... (-autoclick N).
         auto source = std::make_shared<CScriptedInputSource>();
-        auto input = options.headless ? std::make_unique<CEngineInput>(source)
-                                      : std::make_unique<CEngineInput>(
-                                            std::make_shared<platform::SdlInputSource>(owner.native()));
+        auto input =
+            options.headless
+                ? std::make_unique<CEngineInput>(source)
+                : std::make_unique<CEngineInput>(std::make_shared<platform::SdlInputSource>(owner.native()));
         // -input plays its timed events (frames counted from 0).
         const int period = options.autoclick;
         if (period > 0 || !inputScript->empty()) {
