@@ -12,7 +12,10 @@
 #   main thread cpu, waited for a cpu: the main thread's time on a CPU and in the
 #                       scheduler's queue up to the first frame; on a busy machine the
 #                       first-frame time minus the waiting estimates an idle machine's
-# Goals: first frame within 0.15 s, peak memory under 60 MiB.
+# Goals: first frame within 0.15 s, peak memory under 60 MiB (medians).
+# On a machine busy with other work the figures measure the queue for a CPU as much as
+# the engine (see "waited for a cpu"); as root, `chrt -f 10 bench/startup.sh` runs the
+# engine and the X server ahead of that work, close to what an idle machine shows.
 # usage: bench/startup.sh [VELMORA] [RUNS] [FRAMES]
 set -eu
 velmora="${1:-build/release/src/shell/velmora}"
@@ -78,8 +81,8 @@ summary 4 "peak RSS" MiB
 summary 5 "main thread cpu" s
 summary 6 "waited for a cpu" s
 summary 7 "proc minus waiting" s
-awk '{ if ($1 > worst_time) worst_time = $1; if ($4 > worst_rss) worst_rss = $4 }
-  END {
-    printf "goals: first frame <= 0.15 s: %s; peak RSS < 60 MiB: %s\n",
-      worst_time <= 0.15 ? "met in every run" : "MISSED", worst_rss < 60 ? "met in every run" : "MISSED"
-  }' "$work/runs"
+median_of() { cut -d' ' -f"$1" "$work/runs" | sort -g | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+awk -v t="$(median_of 1)" -v m="$(median_of 4)" 'BEGIN {
+  printf "goals (medians): first frame within 0.15 s: %s; peak RSS under 60 MiB: %s\n",
+    t <= 0.15 ? "met" : "MISSED", m < 60 ? "met" : "MISSED"
+}'

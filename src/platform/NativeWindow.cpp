@@ -318,9 +318,13 @@ bool NativeWindow::present(const std::uint8_t* pixels, int width, int height, in
 bool NativeWindow::presentToSurface(void* targetSurface, const std::uint8_t* pixels, int width, int height,
                                     int pitch, Area dest) {
   auto* target = static_cast<SDL_Surface*>(targetSurface);
-  // ARGB8888 is a native-endian word 0xAARRGGBB: bytes B, G, R, A on little-endian.
-  SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(pixels), width, height,
-                                                          32, pitch, SDL_PIXELFORMAT_ARGB8888);
+  // ARGB8888 is a native-endian word 0xAARRGGBB: bytes B, G, R, A on little-endian. A
+  // window buffer of words 0xXXRRGGBB (the usual one) takes the same bytes with the alpha
+  // ignored, so the frame is given its format and the blit is a plain row copy.
+  const Uint32 format =
+      target->format->format == SDL_PIXELFORMAT_RGB888 ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888;
+  SDL_Surface* frame =
+      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(pixels), width, height, 32, pitch, format);
   if (frame == nullptr) return true;
   SDL_SetSurfaceBlendMode(frame, SDL_BLENDMODE_NONE);
   const bool coversWindow =

@@ -121,12 +121,10 @@ SdlInputSource::SdlInputSource(NativeWindow& window) : m_window(window) {
   // Input answers nothing while the window is in the background; the joystick is
   // still read then so that its edges are right when the focus comes back.
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-  m_joystickSubsystem = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
   m_focused = m_window.hasInputFocus();
   m_mouseInside = m_window.hasMouseFocus();
   syncWithSdl();
   SDL_AddEventWatch(watchEvent, this);
-  if (m_joystickSubsystem) openPreferredJoystick();
 }
 
 SdlInputSource::~SdlInputSource() {
@@ -248,6 +246,13 @@ void SdlInputSource::warpMouse(TPoint<int> client) {
 }
 
 void SdlInputSource::beginFrame() {
+  // The device scan costs start-up time and no joystick input can matter before the
+  // first frame is on screen, so the subsystem starts with the second frame.
+  if (m_framesBeforeJoystick > 0 && --m_framesBeforeJoystick == 0) {
+    m_joystickSubsystem = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    if (m_joystickSubsystem) openPreferredJoystick();
+    return;
+  }
   if (!m_joystickSubsystem) return;
   // Polls the devices (the main loop may not have pumped since the last frame) and
   // notices devices that came or went.

@@ -1,6 +1,7 @@
 // SdlInputSource: the device-backed input source over SDL2 for the game window:
 // keyboard, mouse buttons and pointer, the window's focus, and the first joystick (game
-// controller 0 when one is attached, else joystick 0, picked up when attached later).
+// controller 0 when one is attached, else joystick 0, picked up when attached later;
+// the joystick devices are looked at from the second frame on).
 // Keyboard, buttons, focus and pointer mirror SDL's own device state: an event watch
 // sees every event as SDL queues it, which is where SDL derives that state from, so
 // the mirror answers the same as SDL's keyboard and mouse state and also follows
@@ -68,6 +69,7 @@ class SdlInputSource : public IInputSource, public ICursorControl {
   bool m_mouseInside = false;
   TPoint<int> m_cursor;
 
+  int m_framesBeforeJoystick = 2;  // frames until the joystick subsystem starts
   bool m_joystickSubsystem = false;
   void* m_controller = nullptr;  // SDL_GameController
   void* m_joystick = nullptr;    // SDL_Joystick (the controller's own when m_controller is set)

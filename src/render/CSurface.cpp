@@ -11,7 +11,11 @@ bool CSurface::createPixels(int width, int height, int format, int flag) {
   const std::size_t bytesPerPixel = format == FORMAT_GREY ? 1 : 4;
   const std::size_t bytes = std::size_t(width) * std::size_t(height) * bytesPerPixel;
   if (bytes > kMaxByteSize) return true;
-  m_pixels.assign(bytes, 0);
+  // A fresh block instead of clearing the old one: its zero pages cost nothing until the
+  // pixels are drawn, and a frame-sized buffer is not written twice.
+  std::vector<std::uint8_t, platform::ZeroedAllocator<std::uint8_t>> pixels;
+  pixels.resize(bytes);
+  m_pixels.swap(pixels);
   m_width = width;
   m_height = height;
   m_format = format;

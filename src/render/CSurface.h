@@ -1,9 +1,11 @@
 // CSurface: the memory surface. Rows are contiguous without padding, so the
-// allocated size equals the logical size and extendEdges has nothing to do.
+// allocated size equals the logical size and extendEdges has nothing to do. New pixels
+// are zero without being written (see platform/PixelMemory.h).
 #pragma once
 
 #include <vector>
 
+#include "platform/PixelMemory.h"
 #include "render/ISurface.h"
 
 namespace velmora {
@@ -35,7 +37,7 @@ class CSurface : public ISurface {
   const std::uint8_t* data() const { return m_pixels.empty() ? nullptr : m_pixels.data(); }
 
  private:
-  std::vector<std::uint8_t> m_pixels;
+  std::vector<std::uint8_t, platform::ZeroedAllocator<std::uint8_t>> m_pixels;
   int m_width = 0;
   int m_height = 0;
   int m_format = FORMAT_ARGB;

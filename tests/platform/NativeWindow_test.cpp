@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "platform/SdlKeyMap.h"
@@ -56,6 +57,38 @@ TEST_F(NativeWindowTest, CreatesPresentsAndTranslatesEvents) {
   EXPECT_EQ(event.type, WindowEvent::MOUSE_DOWN);
   EXPECT_EQ(event.virtualKey, vk::RBUTTON);
   EXPECT_EQ(event.y, 20);
+}
+
+// The frame lands in the window's own frame buffer: 1:1 where it covers the window,
+// scaled into a smaller destination with black around it.
+TEST_F(NativeWindowTest, PresentsIntoTheWindowFrameBuffer) {
+  NativeWindow window;
+  ASSERT_FALSE(window.create("test", NativeWindow::kCentered, NativeWindow::kCentered, 64, 48, {}));
+  std::vector<std::uint8_t> frame(32 * 24 * 4);
+  for (std::size_t i = 0; i < frame.size(); i += 4) {
+    frame[i] = 0x30;      // blue
+    frame[i + 1] = 0x20;  // green
+    frame[i + 2] = 0x10;  // red
+    frame[i + 3] = 0x00;  // alpha: a frame buffer's alpha is never blended
+  }
+  auto pixelAt = [&window](int x, int y) {
+    SDL_Surface* surface = SDL_GetWindowSurface(SDL_GetWindowFromID(window.windowId()));
+    if (surface == nullptr) return std::uint32_t(0xDEADBEEF);
+    Uint8 r = 0, g = 0, b = 0;
+    Uint32 value = 0;
+    std::memcpy(&value, static_cast<const Uint8*>(surface->pixels) + y * surface->pitch + x * 4, 4);
+    SDL_GetRGB(value, surface->format, &r, &g, &b);
+    return std::uint32_t(r) << 16 | std::uint32_t(g) << 8 | b;
+  };
+  std::vector<std::uint8_t> full(64 * 48 * 4, 0xFF);
+  ASSERT_FALSE(window.present(full.data(), 64, 48, 64 * 4, 0, 0, 64, 48));
+  EXPECT_EQ(pixelAt(5, 5), 0xFFFFFFu);
+  ASSERT_FALSE(window.present(frame.data(), 32, 24, 32 * 4, 16, 12, 16, 12));
+  EXPECT_EQ(pixelAt(20, 15), 0x102030u);
+  EXPECT_EQ(pixelAt(31, 23), 0x102030u);
+  EXPECT_EQ(pixelAt(5, 5), 0x000000u);
+  EXPECT_EQ(pixelAt(40, 30), 0x000000u);
+  EXPECT_TRUE(window.present(nullptr, 32, 24, 32 * 4, 0, 0, 32, 24));
 }
 
 TEST(SdlKeyMapTest, MapsBothWays) {

@@ -273,7 +273,11 @@ class VirtualJoystick {
 };
 
 TEST_F(SdlInputSourceTest, ControllerAttachedLaterIsPickedUpAndMapped) {
+  // The joystick devices are not scanned before the first frame is out.
   frame();
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_GAMECONTROLLER), 0u);
+  frame();
+  EXPECT_NE(SDL_WasInit(SDL_INIT_GAMECONTROLLER), 0u);
   ASSERT_EQ(m_source->joystickKind(), SdlInputSource::JoystickKind::NONE);
   VirtualJoystick pad(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 0);
   ASSERT_TRUE(pad.ok()) << SDL_GetError();
@@ -322,6 +326,8 @@ TEST_F(SdlInputSourceTest, ControllerAttachedLaterIsPickedUpAndMapped) {
 }
 
 TEST_F(SdlInputSourceTest, PlainJoystickControlsAndThePreferenceForAController) {
+  frame();  // the joystick subsystem starts with the second frame
+  frame();
   VirtualJoystick stick(SDL_JOYSTICK_TYPE_UNKNOWN, 8, 32, 4);
   ASSERT_TRUE(stick.ok()) << SDL_GetError();
   frame();

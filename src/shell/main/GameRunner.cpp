@@ -257,10 +257,9 @@ int runGame(const RunOptions& options, const std::function<void()>& reportWindow
         // A window reads the devices; headless runs are driven by a scripted source that
         // presses the left button in frames N, 2N, ... (-autoclick N).
         auto source = std::make_shared<CScriptedInputSource>();
-        auto input =
-            options.headless
-                ? std::make_unique<CEngineInput>(source)
-                : std::make_unique<CEngineInput>(std::make_shared<platform::SdlInputSource>(owner.native()));
+        auto input = options.headless ? std::make_unique<CEngineInput>(source)
+                                      : std::make_unique<CEngineInput>(
+                                            std::make_shared<platform::SdlInputSource>(owner.native()));
         // -input plays its timed events (frames counted from 0).
         const int period = options.autoclick;
         if (period > 0 || !inputScript->empty()) {
