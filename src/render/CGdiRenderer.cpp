@@ -19,7 +19,10 @@ bool CGdiRenderer::initialize(const std::shared_ptr<IRenderWindow>& window) {
   const int width = window->getClientWidth();
   const int height = window->getClientHeight();
   if (width <= 0 || height <= 0) return true;
-  if (createPixels(width, height, FORMAT_RGB, 1)) return true;
+  // An unchanged client size keeps the frame buffer: the engine asks again right after
+  // start-up and on window changes that do not resize, and the stage redraws in full then.
+  const bool sameSize = data() != nullptr && getWidth() == width && getHeight() == height;
+  if (!sameSize && createPixels(width, height, FORMAT_RGB, 1)) return true;
   m_window = window;
   m_renderTarget.reset();
   return false;

@@ -371,6 +371,15 @@ TEST_F(SoftwareRender, PureMoveReusesTheCacheAndContentChangesRebuildIt) {
   EXPECT_EQ(plain->getRenderCache(), plain->getSurface());
 }
 
+TEST_F(SoftwareRender, InitialisingAgainKeepsTheFrameBufferUnlessTheSizeChanged) {
+  const std::uint8_t* buffer = renderer->data();
+  ASSERT_FALSE(renderer->initialize(std::make_shared<CHeadlessWindow>(W, H)));
+  EXPECT_EQ(renderer->data(), buffer);
+  ASSERT_FALSE(renderer->initialize(std::make_shared<CHeadlessWindow>(W + 8, H)));
+  EXPECT_EQ(renderer->getWidth(), W + 8);
+  EXPECT_EQ(renderer->getByteSize(), std::size_t(W + 8) * H * 4);
+}
+
 TEST_F(SoftwareRender, CaptureCopiesTheFrameBuffer) {
   CSurface shot;
   renderer->captureScreen(shot);
