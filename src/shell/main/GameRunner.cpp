@@ -239,6 +239,13 @@ int runGame(const RunOptions& options, const std::function<void()>& reportWindow
       return 1;
     }
   }
+  // In a window the devices are the input: the scripted source is not attached there,
+  // and only pointer moves (which move the real pointer) take effect.
+  if (!options.headless && (options.autoclick > 0 || !inputScript->empty()))
+    std::fputs(
+        "velmora: -autoclick and -input are for -headless runs; in a window only the pointer moves of "
+        "-input take effect\n",
+        stderr);
   if (platform::NativeWindow::initializeVideo(options.headless)) {
     std::fprintf(stderr, "velmora: no video: %s\n", platform::NativeWindow::lastError().c_str());
     return 1;
