@@ -12,6 +12,7 @@
 
 #include "display/CTweenSettings.h"
 #include "display/CVelmoraLayer.h"
+#include "display/LayerEvents.h"
 #include "file/FileHelpers.h"
 #include "render/CPng.h"
 #include "render/CSurfaceManager.h"
@@ -122,6 +123,7 @@ std::shared_ptr<CLayerTags> CLayerTags::install(CVelmora& engine, IStage& stage,
   if (!hooks.debugSkipping) hooks.debugSkipping = [&engine] { return engine.debugSkipping(); };
   if (hooks.saveDataPath.empty())
     hooks.saveDataPath = CDynamicVariables::instance().getString("SaveDataPath");
+  if (!hooks.pointer) hooks.pointer = pointerOfLogicPass;
   auto tags = std::make_shared<CLayerTags>(engine, stage, std::move(hooks));
   tags->useRecords(engine.sharedLayerRecords());
   // The handlers share the unit, so it lives exactly as long as the engine's tag table.
@@ -137,6 +139,19 @@ std::shared_ptr<CLayerTags> CLayerTags::install(CVelmora& engine, IStage& stage,
     engine.onEvent(0, true, block);
   });
   return tags;
+}
+
+// Sliders follow the pointer of the stage's logic pass they are updated in; outside a
+// pass (or with no input attached) nothing drags them.
+CUISlider::TPointer CLayerTags::pointerOfLogicPass() {
+  CUISlider::TPointer pointer;
+  const CLayerEventScope* scope = CLayerEventScope::current();
+  if (!scope) return pointer;
+  pointer.x = scope->screenPointer().x;
+  pointer.y = scope->screenPointer().y;
+  pointer.down = scope->pointer().leftDown;
+  pointer.pressed = scope->pointer().leftDownEdge;
+  return pointer;
 }
 
 bool CLayerTags::isValidId(const std::string& id) {

@@ -47,6 +47,8 @@ class CLayerTags {
   // Builds the unit for an engine: registers the tags with it and routes tween-end
   // handlers to its event callback (kind 0, forced).
   static std::shared_ptr<CLayerTags> install(CVelmora& engine, IStage& stage, THooks hooks);
+  // The pointer of the logic pass that is running (see CLayerEventScope).
+  static CUISlider::TPointer pointerOfLogicPass();
 
   void lyc(CScriptBlock& block, bool replaying);
   void lydel(CScriptBlock& block, bool replaying);

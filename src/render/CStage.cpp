@@ -130,7 +130,7 @@ void CStage::updateFrame() {
   if (m_transition != TRANSITION_NONE) return;
   const TLayerPointer pointer = m_pointer ? m_pointer() : TLayerPointer();
   std::unique_ptr<CLayerEventScope> scope;
-  if (m_eventSink) scope = std::make_unique<CLayerEventScope>(pointer, m_eventSink, ++m_logicPass);
+  if (m_eventSink) scope = std::make_unique<CLayerEventScope>(pointer, m_eventSink, ++m_logicPass, m_screenMatrix);
   m_root->updateTree(m_screenMatrix, 1.0f);
   for (const auto& entry : m_uiObjects) entry.second->updateTree(m_screenMatrix, 1.0f);
   for (const auto& entry : m_messageLayers) entry.second->updateTree(m_screenMatrix, 1.0f);
