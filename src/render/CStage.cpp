@@ -229,6 +229,11 @@ void CStage::setMessageLayer(const std::string& id, std::shared_ptr<IDisplayObje
   m_fullRedraw = true;
 }
 
+std::shared_ptr<IDisplayObject> CStage::findMessageLayer(const std::string& id) const {
+  const auto found = m_messageLayers.find(id);
+  return found == m_messageLayers.end() ? nullptr : found->second;
+}
+
 bool CStage::takeScreenshot() {
   m_screenshotOffset = m_offset;
   return captureFrame(*m_screenshot);
