@@ -19,7 +19,6 @@ measure() {
     'BEGIN { printf "idle cpu: %.2f%% of one core (%.3f cpu-s over %d s)\n", 100 * (a - b) / t / s, (a - b) / t, s }'
 }
 if [ -z "${DISPLAY:-}" ]; then
-  export -f measure 2>/dev/null || true
   exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$velmora" "$seconds"
 fi
 measure
