@@ -53,18 +53,18 @@ const std::string* find(const std::map<std::string, std::string>& parameters, co
 
 std::vector<const char*> CMouseCursor::CRequest::parse(const std::map<std::string, std::string>& parameters) {
   std::vector<const char*> errors;
-  const std::string* left = find(parameters, "left");
-  const std::string* top = find(parameters, "top");
-  const std::string* hide = find(parameters, "hide");
+  const std::string* leftText = find(parameters, "left");
+  const std::string* topText = find(parameters, "top");
+  const std::string* hideText = find(parameters, "hide");
   const std::string* autoHideText = find(parameters, "autohide");
-  if (!left && !top && !hide && !autoHideText)
+  if (!leftText && !topText && !hideText && !autoHideText)
     errors.push_back("left、top、hide、autohideのいずれかのパラメータが必要です。");
-  if ((left != nullptr) != (top != nullptr)) errors.push_back("leftとtopパラメータは両方必要です。");
-  if (left && parseCoordinate(*left, this->left)) errors.push_back("leftパラメータが不正です。");
-  if (top && parseCoordinate(*top, this->top)) errors.push_back("topパラメータが不正です。");
-  move = left && top;
-  changeHidden = hide != nullptr;
-  if (hide) hidden = trimmed(*hide) != "0";
+  if ((leftText != nullptr) != (topText != nullptr)) errors.push_back("leftとtopパラメータは両方必要です。");
+  if (leftText && parseCoordinate(*leftText, left)) errors.push_back("leftパラメータが不正です。");
+  if (topText && parseCoordinate(*topText, top)) errors.push_back("topパラメータが不正です。");
+  move = leftText && topText;
+  changeHidden = hideText != nullptr;
+  if (hideText) hidden = trimmed(*hideText) != "0";
   changeAutoHide = autoHideText != nullptr;
   if (autoHideText && parseMilliseconds(*autoHideText, autoHide))
     errors.push_back("autohideパラメータが不正です。");
