@@ -132,7 +132,9 @@ TEST(Resample, FlatColourStaysFlatAtEveryFraction) {
     for (bool vector : {false, true}) {
       const auto out = run(source, walk, true, 200, 200, vector);
       for (std::size_t i = 0; i < out.size(); ++i) {
-        if (out[i] != 0) ASSERT_EQ(out[i], value) << "byte " << i;
+        if (out[i] != 0) {
+          ASSERT_EQ(out[i], value) << "byte " << i;
+        }
       }
     }
   }
