@@ -161,7 +161,8 @@ void CLayer::onUpdate(const CMatrix2D&, float, std::uint32_t) {
       !handlerLive(LAYER_EVENT_ROLLOUT))
     return;
   const TLayerPointer& pointer = scope->pointer();
-  const bool hit = hitTest(pointer.position.x, pointer.position.y);
+  // World matrices map into screen space, so the pointer is tested there.
+  const bool hit = hitTest(scope->screenPointer().x, scope->screenPointer().y);
   if (m_syncHover || (appeared && !m_handlers[LAYER_EVENT_ROLLOUT].empty())) m_hover = hit;
   m_syncHover = false;
   if (hit && !m_draggable && pointer.leftDecide) fireIfLive(LAYER_EVENT_CLICK);

@@ -133,7 +133,7 @@ void writeScreenshot(CVelmora* engine, const std::string& path) {
 // Layer and engine-wide event tags, with the pointer and keys from the engine's input.
 void installEventTags(std::unique_ptr<CLayerEventTags>& tags, CVelmora& engine, CVelmoraInput& input) {
   tags = std::make_unique<CLayerEventTags>(
-      engine, *engine.stage(),
+      engine, engine, *engine.stage(),
       [records = engine.sharedLayerRecords()](const std::string& id) { return records->find(id); });
   tags->install(
       [&input] {
