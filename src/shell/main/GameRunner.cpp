@@ -263,10 +263,16 @@ int runGame(const RunOptions& options, const std::function<void()>& reportWindow
         services.headless = options.headless;
         // A window reads the devices; headless runs are driven by a scripted source that
         // presses the left button in frames N, 2N, ... (-autoclick N).
+        // Each source also shows, hides and moves the cursor (the scripted one keeps the
+        // pointer it is moved to, so the "mouse" tag works headless too).
         auto source = std::make_shared<CScriptedInputSource>();
-        auto input = options.headless ? std::make_unique<CEngineInput>(source)
-                                      : std::make_unique<CEngineInput>(
-                                            std::make_shared<platform::SdlInputSource>(owner.native()));
+        std::unique_ptr<CEngineInput> input;
+        if (options.headless) {
+          input = std::make_unique<CEngineInput>(source, source);
+        } else {
+          auto sdl = std::make_shared<platform::SdlInputSource>(owner.native());
+          input = std::make_unique<CEngineInput>(sdl, sdl);
+        }
         // -input plays its timed events (frames counted from 0).
         const int period = options.autoclick;
         if (period > 0 || !inputScript->empty()) {
