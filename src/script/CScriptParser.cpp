@@ -253,7 +253,9 @@ void CScriptParser::readTag(unsigned char open) {
   const char close = m_tagClose[static_cast<std::size_t>(m_tagIndex[open] - 1)];
   const int startLine = m_line;
   std::string name, parameterName, value;
-  Parameters parameters;
+  // Collected in the reused scratch set and handed on in storage of the exact size.
+  Parameters& parameters = m_tagParameters;
+  parameters.clear();
   int positional = 0;
 
   skipBlanks(true, false);
@@ -268,7 +270,7 @@ void CScriptParser::readTag(unsigned char open) {
       if (m_position >= m_end) return;
       if (*m_position == close) {
         ++m_position;
-        if (!parameterName.empty()) parameters[std::to_string(positional++)] = parameterName;
+        if (!parameterName.empty()) parameters.assign(std::to_string(positional++), parameterName);
         break;
       }
       if (*m_position != '=') skipBlanks(true, true);
@@ -282,14 +284,14 @@ void CScriptParser::readTag(unsigned char open) {
         } else {
           readToken(stops.value, value);
         }
-        if (!parameterName.empty()) parameters[parameterName] = std::move(value);
+        if (!parameterName.empty()) parameters.assign(parameterName, std::move(value));
       } else if (!parameterName.empty()) {
-        parameters[std::to_string(positional++)] = parameterName;
+        parameters.assign(std::to_string(positional++), parameterName);
       }
     }
   }
   m_atLineStart = 0;
-  if (!name.empty()) onTag(std::move(name), std::move(parameters), startLine);
+  if (!name.empty()) onTag(std::move(name), parameters.takeFitted(), startLine);
 }
 
 void CScriptParser::readLineCommand(char startCharacter) {
