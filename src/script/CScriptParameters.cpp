@@ -1,54 +1,155 @@
-// The sorted flat parameter set. Names compare as std::string does (bytes unsigned), so
-// iteration and the saved form follow the same order as a std::map of the same pairs.
+// The sorted flat parameter set over one raw allocation: a header with the count and
+// capacity, then the entries. Entries [0, size) are constructed, the rest raw memory.
+// std::string moves do not throw, so only allocations and copies can fail, and those
+// happen before anything already stored is touched.
 #include "script/CScriptParameters.h"
 
 #include <algorithm>
-#include <iterator>
+#include <limits>
+#include <memory>
+#include <new>
+#include <stdexcept>
 
 namespace velmora {
 
 CScriptParameters::CScriptParameters(std::initializer_list<value_type> entries) {
-  m_entries.reserve(entries.size());
+  reserve(entries.size());
   for (const value_type& entry : entries) insert(entry);
 }
 
-CScriptParameters::CScriptParameters(const std::map<std::string, std::string>& entries)
-    : m_entries(entries.begin(), entries.end()) {}
+CScriptParameters::CScriptParameters(const std::map<std::string, std::string>& entries) {
+  reserve(entries.size());
+  for (const auto& entry : entries) insertAt(end(), value_type(entry));
+}
+
+CScriptParameters::CScriptParameters(const CScriptParameters& other) {
+  if (other.empty()) return;
+  Storage* storage = allocate(other.size());
+  try {
+    std::uninitialized_copy(other.begin(), other.end(), reinterpret_cast<value_type*>(storage + 1));
+  } catch (...) {
+    ::operator delete(storage);
+    throw;
+  }
+  storage->size = static_cast<std::uint32_t>(other.size());
+  m_storage = storage;
+}
+
+CScriptParameters& CScriptParameters::operator=(const CScriptParameters& other) {
+  if (this != &other) *this = CScriptParameters(other);
+  return *this;
+}
+
+CScriptParameters& CScriptParameters::operator=(CScriptParameters&& other) noexcept {
+  if (this != &other) {
+    release();
+    m_storage = other.m_storage;
+    other.m_storage = nullptr;
+  }
+  return *this;
+}
+
+CScriptParameters::~CScriptParameters() {
+  release();
+}
 
 std::map<std::string, std::string> CScriptParameters::toMap() const {
-  return std::map<std::string, std::string>(m_entries.begin(), m_entries.end());
+  return std::map<std::string, std::string>(begin(), end());
 }
 
-CScriptParameters::iterator CScriptParameters::lowerBound(std::string_view name) {
-  return std::lower_bound(m_entries.begin(), m_entries.end(), name,
-                          [](const value_type& entry, std::string_view key) { return entry.first < key; });
+CScriptParameters::Storage* CScriptParameters::allocate(size_type capacity) {
+  if (capacity > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("too many parameters");
+  void* raw = ::operator new(sizeof(Storage) + capacity * sizeof(value_type));
+  return new (raw) Storage{0, static_cast<std::uint32_t>(capacity)};
 }
 
-CScriptParameters::const_iterator CScriptParameters::lowerBound(std::string_view name) const {
-  return std::lower_bound(m_entries.begin(), m_entries.end(), name,
+void CScriptParameters::release() {
+  if (m_storage == nullptr) return;
+  std::destroy(begin(), end());
+  ::operator delete(m_storage);
+  m_storage = nullptr;
+}
+
+void CScriptParameters::clear() {
+  if (m_storage == nullptr) return;
+  std::destroy(begin(), end());
+  m_storage->size = 0;
+}
+
+void CScriptParameters::reserve(size_type count) {
+  if (count > capacity()) reallocate(count);
+}
+
+void CScriptParameters::reallocate(size_type newCapacity) {
+  Storage* storage = allocate(newCapacity);
+  std::uninitialized_move(begin(), end(), reinterpret_cast<value_type*>(storage + 1));
+  storage->size = static_cast<std::uint32_t>(size());
+  release();
+  m_storage = storage;
+}
+
+CScriptParameters::iterator CScriptParameters::insertAt(const_iterator position, value_type&& entry) {
+  const auto index = static_cast<size_type>(position - begin());
+  if (size() == capacity()) reallocate(std::max<size_type>(1, 2 * capacity()));
+  value_type* first = entries();
+  const size_type count = size();
+  if (index == count) {
+    new (first + count) value_type(std::move(entry));
+  } else {
+    new (first + count) value_type(std::move(first[count - 1]));
+    std::move_backward(first + index, first + count - 1, first + count);
+    first[index] = std::move(entry);
+  }
+  ++m_storage->size;
+  return first + index;
+}
+
+CScriptParameters::iterator CScriptParameters::erase(const_iterator position) {
+  value_type* first = entries();
+  const auto index = static_cast<size_type>(position - first);
+  std::move(first + index + 1, first + size(), first + index);
+  std::destroy_at(first + size() - 1);
+  --m_storage->size;
+  return first + index;
+}
+
+CScriptParameters::iterator CScriptParameters::lowerBound(std::string_view name) const {
+  return std::lower_bound(entries(), entries() + size(), name,
                           [](const value_type& entry, std::string_view key) { return entry.first < key; });
 }
 
 CScriptParameters::iterator CScriptParameters::find(std::string_view name) {
   const iterator found = lowerBound(name);
-  return found != m_entries.end() && found->first == name ? found : m_entries.end();
+  return found != end() && found->first == name ? found : end();
 }
 
 CScriptParameters::const_iterator CScriptParameters::find(std::string_view name) const {
   const const_iterator found = lowerBound(name);
-  return found != m_entries.end() && found->first == name ? found : m_entries.end();
+  return found != end() && found->first == name ? found : end();
 }
 
 std::string& CScriptParameters::operator[](std::string_view name) {
   const iterator found = lowerBound(name);
-  if (found != m_entries.end() && found->first == name) return found->second;
-  return m_entries.emplace(found, std::string(name), std::string())->second;
+  if (found != end() && found->first == name) return found->second;
+  return insertAt(found, value_type(std::string(name), std::string()))->second;
+}
+
+std::string& CScriptParameters::at(std::string_view name) {
+  const iterator found = find(name);
+  if (found == end()) throw std::out_of_range("no such parameter");
+  return found->second;
+}
+
+const std::string& CScriptParameters::at(std::string_view name) const {
+  const const_iterator found = find(name);
+  if (found == end()) throw std::out_of_range("no such parameter");
+  return found->second;
 }
 
 std::pair<CScriptParameters::iterator, bool> CScriptParameters::insert(value_type entry) {
   const iterator found = lowerBound(entry.first);
-  if (found != m_entries.end() && found->first == entry.first) return {found, false};
-  return {m_entries.insert(found, std::move(entry)), true};
+  if (found != end() && found->first == entry.first) return {found, false};
+  return {insertAt(found, std::move(entry)), true};
 }
 
 std::string& CScriptParameters::assign(std::string_view name, std::string value) {
@@ -59,17 +160,23 @@ std::string& CScriptParameters::assign(std::string_view name, std::string value)
 
 CScriptParameters::size_type CScriptParameters::erase(std::string_view name) {
   const iterator found = find(name);
-  if (found == m_entries.end()) return 0;
-  m_entries.erase(found);
+  if (found == end()) return 0;
+  erase(found);
   return 1;
 }
 
 CScriptParameters CScriptParameters::takeFitted() {
   CScriptParameters fitted;
-  fitted.m_entries.reserve(m_entries.size());
-  std::move(m_entries.begin(), m_entries.end(), std::back_inserter(fitted.m_entries));
-  m_entries.clear();
+  if (empty()) return fitted;
+  fitted.m_storage = allocate(size());
+  std::uninitialized_move(begin(), end(), fitted.entries());
+  fitted.m_storage->size = m_storage->size;
+  clear();
   return fitted;
+}
+
+bool CScriptParameters::operator==(const CScriptParameters& other) const {
+  return size() == other.size() && std::equal(begin(), end(), other.begin());
 }
 
 }  // namespace velmora

@@ -366,7 +366,9 @@ bool readPrecompiledBlock(PrecompiledReader& reader, CScriptBlock& block) {
   if (!reader.readWord(line) || !reader.readWord(count)) return false;
   block.setLine(static_cast<std::int32_t>(line));
   std::string name, value;
-  // Every parameter takes at least ten bytes, so a hostile count ends at the data's end.
+  // Every parameter takes at least ten bytes, so a hostile count ends at the data's end;
+  // the reservation is capped for the same reason.
+  block.parameters().reserve(std::min<std::uint32_t>(count, 64));
   for (std::uint32_t i = 0; i < count; ++i) {
     if (!reader.readString(name) || !reader.readString(value)) return false;
     block.set(name, std::move(value));
