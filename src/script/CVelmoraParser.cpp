@@ -9,6 +9,7 @@
 
 #include "file/CVelmoraPackFile.h"
 #include "file/Charset.h"
+#include "platform/Memory.h"
 
 namespace velmora {
 
@@ -114,6 +115,9 @@ void CVelmoraParser::reserveBlocks() {
   const std::size_t length = static_cast<std::size_t>(m_end - m_position);
   const auto lines = static_cast<std::size_t>(std::count(m_position, m_end, '\n'));
   m_blocks.reserve(m_blocks.size() + std::min(lines + lines / 2, length / 16) + 16);
+  // The list of a big script is written front to back at once; fresh memory costs a
+  // page fault per small page, so it is worth backing with large pages.
+  platform::adviseLargePages(m_blocks.data(), m_blocks.capacity() * sizeof(CScriptBlock));
 }
 
 void CVelmoraParser::addError(int line, Message id, const std::string& detail) {
