@@ -5,6 +5,7 @@
 #include "script/CScriptParameters.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <new>
@@ -165,14 +166,37 @@ CScriptParameters::size_type CScriptParameters::erase(std::string_view name) {
   return 1;
 }
 
-CScriptParameters CScriptParameters::takeFitted() {
-  CScriptParameters fitted;
-  if (empty()) return fitted;
-  fitted.m_storage = allocate(size());
-  std::uninitialized_move(begin(), end(), fitted.entries());
-  fitted.m_storage->size = m_storage->size;
-  clear();
-  return fitted;
+CScriptParameters CScriptParameters::fromPairs(std::vector<value_type>& pairs) {
+  CScriptParameters result;
+  const std::size_t count = pairs.size();
+  if (count == 0) return result;
+  // Sorting indexes by (name, position) puts equal names together, the last one last,
+  // without moving the strings themselves more than once. Tags have few parameters, so
+  // the indexes usually fit on the stack.
+  std::uint32_t inPlace[16];
+  std::vector<std::uint32_t> onHeap;
+  std::uint32_t* order = inPlace;
+  if (count > std::size(inPlace)) {
+    onHeap.resize(count);
+    order = onHeap.data();
+  }
+  for (std::size_t i = 0; i < count; ++i) order[i] = static_cast<std::uint32_t>(i);
+  std::sort(order, order + count, [&pairs](std::uint32_t a, std::uint32_t b) {
+    const int compared = pairs[a].first.compare(pairs[b].first);
+    return compared != 0 ? compared < 0 : a < b;
+  });
+  auto replacedLater = [&](std::size_t i) {
+    return i + 1 < count && pairs[order[i]].first == pairs[order[i + 1]].first;
+  };
+  std::size_t unique = 0;
+  for (std::size_t i = 0; i < count; ++i) unique += replacedLater(i) ? 0 : 1;
+  result.m_storage = allocate(unique);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (replacedLater(i)) continue;
+    new (result.entries() + result.m_storage->size) value_type(std::move(pairs[order[i]]));
+    ++result.m_storage->size;
+  }
+  return result;
 }
 
 bool CScriptParameters::operator==(const CScriptParameters& other) const {

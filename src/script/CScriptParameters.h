@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace velmora {
 
@@ -64,9 +65,10 @@ class CScriptParameters {
   size_type erase(std::string_view name);
   iterator erase(const_iterator position);
 
-  // Moves every entry into a new set whose storage fits them exactly and empties this
-  // one, which keeps its capacity for the next use (the parser's scratch set).
-  CScriptParameters takeFitted();
+  // A set of the pairs, given in any order, each moved once into storage of the exact
+  // size; of equal names the last one wins, as when they are assigned one by one.
+  // The pairs are left moved-from.
+  static CScriptParameters fromPairs(std::vector<value_type>& pairs);
 
   bool operator==(const CScriptParameters& other) const;
   bool operator!=(const CScriptParameters& other) const { return !(*this == other); }

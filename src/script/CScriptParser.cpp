@@ -253,8 +253,8 @@ void CScriptParser::readTag(unsigned char open) {
   const char close = m_tagClose[static_cast<std::size_t>(m_tagIndex[open] - 1)];
   const int startLine = m_line;
   std::string name, parameterName, value;
-  // Collected in the reused scratch set and handed on in storage of the exact size.
-  Parameters& parameters = m_tagParameters;
+  // Collected in source order in a reused list, then sorted into a set of the exact size.
+  std::vector<Parameters::value_type>& parameters = m_tagParameters;
   parameters.clear();
   int positional = 0;
 
@@ -270,7 +270,7 @@ void CScriptParser::readTag(unsigned char open) {
       if (m_position >= m_end) return;
       if (*m_position == close) {
         ++m_position;
-        if (!parameterName.empty()) parameters.assign(std::to_string(positional++), parameterName);
+        if (!parameterName.empty()) parameters.emplace_back(std::to_string(positional++), parameterName);
         break;
       }
       if (*m_position != '=') skipBlanks(true, true);
@@ -284,14 +284,14 @@ void CScriptParser::readTag(unsigned char open) {
         } else {
           readToken(stops.value, value);
         }
-        if (!parameterName.empty()) parameters.assign(parameterName, std::move(value));
+        if (!parameterName.empty()) parameters.emplace_back(parameterName, std::move(value));
       } else if (!parameterName.empty()) {
-        parameters.assign(std::to_string(positional++), parameterName);
+        parameters.emplace_back(std::to_string(positional++), parameterName);
       }
     }
   }
   m_atLineStart = 0;
-  if (!name.empty()) onTag(std::move(name), parameters.takeFitted(), startLine);
+  if (!name.empty()) onTag(std::move(name), Parameters::fromPairs(parameters), startLine);
 }
 
 void CScriptParser::readLineCommand(char startCharacter) {

@@ -133,7 +133,7 @@ class CScriptParser {
   std::vector<TagStops> m_tagStops;
   TokenTable m_lineNameTable, m_argumentTable, m_quoteTable;
   std::vector<char> m_tagClose;
-  Parameters m_tagParameters;  // scratch of readTag, kept for its capacity
+  std::vector<Parameters::value_type> m_tagParameters;  // scratch of readTag, kept for its capacity
 };
 
 }  // namespace velmora

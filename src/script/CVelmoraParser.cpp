@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "file/CVelmoraPackFile.h"
 #include "file/Charset.h"
@@ -113,7 +114,12 @@ void CVelmoraParser::reserveBlocks() {
   // Scripts hold about one block a line. The reservation stays a small multiple of the
   // text's own size however many lines it has; a denser script only regrows the list.
   const std::size_t length = static_cast<std::size_t>(m_end - m_position);
-  const auto lines = static_cast<std::size_t>(std::count(m_position, m_end, '\n'));
+  std::size_t lines = 0;
+  for (const char* p = m_position; p < m_end; ++lines) {
+    const void* newline = std::memchr(p, '\n', static_cast<std::size_t>(m_end - p));
+    if (newline == nullptr) break;
+    p = static_cast<const char*>(newline) + 1;
+  }
   m_blocks.reserve(m_blocks.size() + std::min(lines + lines / 2, length / 16) + 16);
   // The list of a big script is written front to back at once; fresh memory costs a
   // page fault per small page, so it is worth backing with large pages.

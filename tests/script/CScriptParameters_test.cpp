@@ -66,14 +66,26 @@ TEST(CScriptParametersTest, RandomOperationsMatchAStringMap) {
   EXPECT_EQ(parameters.toMap(), map);
 }
 
-TEST(CScriptParametersTest, BraceListKeepsTheFirstOfEqualNamesAndTakeFittedEmptiesTheSource) {
-  CScriptParameters parameters{{"x", "1"}, {"a", "2"}, {"x", "3"}};
-  EXPECT_EQ(parameters.toMap(), (Map{{"a", "2"}, {"x", "1"}}));
+TEST(CScriptParametersTest, BraceListKeepsTheFirstOfEqualNamesAndPairsKeepTheLast) {
+  const CScriptParameters braced{{"x", "1"}, {"a", "2"}, {"x", "3"}};
+  EXPECT_EQ(braced.toMap(), (Map{{"a", "2"}, {"x", "1"}}));
 
-  CScriptParameters taken = parameters.takeFitted();
-  EXPECT_TRUE(parameters.empty());
-  EXPECT_EQ(taken.toMap(), (Map{{"a", "2"}, {"x", "1"}}));
-  EXPECT_NE(taken, parameters);
+  // As a tag's parameters: in source order, a later equal name replacing the earlier
+  // one; more pairs than fit the sorter's stack space too.
+  std::vector<CScriptParameters::value_type> pairs = {{"x", "1"}, {"a", "2"}, {"x", "3"}, {"", "4"}};
+  EXPECT_EQ(CScriptParameters::fromPairs(pairs).toMap(), (Map{{"", "4"}, {"a", "2"}, {"x", "3"}}));
+  pairs.clear();
+  Map expected;
+  for (int i = 0; i < 40; ++i) {
+    const std::string name = std::to_string((i * 7) % 23);
+    pairs.emplace_back(name, std::to_string(i));
+    expected[name] = std::to_string(i);
+  }
+  const CScriptParameters many = CScriptParameters::fromPairs(pairs);
+  EXPECT_EQ(many.toMap(), expected);
+  EXPECT_EQ(entries(many), entries(expected));
+  pairs.clear();
+  EXPECT_TRUE(CScriptParameters::fromPairs(pairs).empty());
 }
 
 TEST(CScriptParametersTest, BlockSavesItsParametersAsTheSerializerSavesAStringMap) {
