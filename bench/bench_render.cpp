@@ -223,9 +223,22 @@ void BM_ScaledSoftware(benchmark::State& state) {
 void BM_ScaledPixman(benchmark::State& state) {
   transformedPixman(state, 0, 1.5f);
 }
+// The same on processors without AVX2 (the resampler itself uses SSE2 on both).
+void BM_RotatedSoftwareSse2(benchmark::State& state) {
+  blit::setAvx2Enabled(false);
+  transformedSoftware(state, 30, 1);
+  blit::setAvx2Enabled(true);
+}
+void BM_ScaledSoftwareSse2(benchmark::State& state) {
+  blit::setAvx2Enabled(false);
+  transformedSoftware(state, 0, 1.5f);
+  blit::setAvx2Enabled(true);
+}
 BENCHMARK(BM_RotatedSoftware)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RotatedSoftwareSse2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RotatedPixman)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScaledSoftware)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScaledSoftwareSse2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScaledPixman)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -44,6 +44,7 @@ struct Everything : velmora::ISerializable {
   std::any tween;
   float scale = 0;
   bool flag = false;
+  std::map<std::int32_t, std::set<std::int32_t>> roles;
 
   template <class Self, class Fields>
   static void describe(Self& self, Fields& fields) {
@@ -58,6 +59,7 @@ struct Everything : velmora::ISerializable {
     fields(7, self.tween);
     fields(10, self.scale);
     fields(11, self.flag);
+    fields(12, self.roles);
   }
   void serialize(velmora::CSerializer& s) const override {
     velmora::CSerializer::CFieldWriter writer(s);

@@ -7,7 +7,8 @@
 
 #include "display/CVelmoraLayer.h"
 #include "render/IStage.h"
-#include "script/CVelmora.h"
+#include "script/IEventHost.h"
+#include "script/IScriptHost.h"
 
 namespace velmora {
 
@@ -20,20 +21,20 @@ const char kBadParameters[] = "パラメータが不足しているか、間違�
 
 struct SlotTag {
   const char* event;
-  CVelmora::HandlerSlot slot;
+  IEventHost::HandlerSlot slot;
 };
 const SlotTag kSlotTags[] = {
-    {"automodein", CVelmora::HANDLER_AUTOMODE_IN},
-    {"automodeout", CVelmora::HANDLER_AUTOMODE_OUT},
-    {"commandskipin", CVelmora::HANDLER_COMMANDSKIP_IN},
-    {"commandskipout", CVelmora::HANDLER_COMMANDSKIP_OUT},
-    {"controlskipin", CVelmora::HANDLER_CONTROLSKIP_IN},
-    {"controlskipout", CVelmora::HANDLER_CONTROLSKIP_OUT},
-    {"hidein", CVelmora::HANDLER_HIDE_IN},
-    {"hideout", CVelmora::HANDLER_HIDE_OUT},
-    {"backlogin", CVelmora::HANDLER_BACKLOG_IN},
-    {"backlogout", CVelmora::HANDLER_BACKLOG_OUT},
-    {"dirchg", CVelmora::HANDLER_DIRECTION_CHANGE},
+    {"automodein", IEventHost::HANDLER_AUTOMODE_IN},
+    {"automodeout", IEventHost::HANDLER_AUTOMODE_OUT},
+    {"commandskipin", IEventHost::HANDLER_COMMANDSKIP_IN},
+    {"commandskipout", IEventHost::HANDLER_COMMANDSKIP_OUT},
+    {"controlskipin", IEventHost::HANDLER_CONTROLSKIP_IN},
+    {"controlskipout", IEventHost::HANDLER_CONTROLSKIP_OUT},
+    {"hidein", IEventHost::HANDLER_HIDE_IN},
+    {"hideout", IEventHost::HANDLER_HIDE_OUT},
+    {"backlogin", IEventHost::HANDLER_BACKLOG_IN},
+    {"backlogout", IEventHost::HANDLER_BACKLOG_OUT},
+    {"dirchg", IEventHost::HANDLER_DIRECTION_CHANGE},
 };
 
 // A decimal integer filling the whole text.
@@ -54,8 +55,8 @@ bool penetrates(int kind, const LayerHandler& handler) {
 
 }  // namespace
 
-CLayerEventTags::CLayerEventTags(CVelmora& engine, IStage& stage, RecordLookup records)
-    : m_engine(engine), m_stage(stage), m_records(std::move(records)) {}
+CLayerEventTags::CLayerEventTags(IScriptHost& host, IEventHost& events, IStage& stage, RecordLookup records)
+    : m_host(host), m_events(events), m_stage(stage), m_records(std::move(records)) {}
 
 int CLayerEventTags::kindOf(const std::string& type) {
   for (int kind = 0; kind < LAYER_EVENT_COUNT; ++kind)
@@ -66,7 +67,7 @@ int CLayerEventTags::kindOf(const std::string& type) {
 void CLayerEventTags::install(std::function<TLayerPointer()> pointer, KeyQuery keys) {
   m_pointer = pointer;
   m_keys = std::move(keys);
-  if (m_keys) m_engine.setKeyBindings([this] { return firePushHandlers(); });
+  if (m_keys) m_events.setKeyBindings([this] { return firePushHandlers(); });
   m_stage.setLayerEvents(std::move(pointer),
                          [this](int kind, const LayerHandler& handler) { reportLayerEvent(kind, handler); });
   registerLayerTags();
@@ -74,15 +75,15 @@ void CLayerEventTags::install(std::function<TLayerPointer()> pointer, KeyQuery k
 }
 
 void CLayerEventTags::add(const std::string& name, Handler handler) {
-  m_engine.registerTag(
+  m_events.registerTag(
       name, [this, handler](CScriptBlock& block, bool replaying) { (this->*handler)(block, replaying); });
 }
 
 void CLayerEventTags::registerLayerTags() {
   for (int kind = 0; kind < LAYER_EVENT_COUNT; ++kind) {
     const std::string type = kTypeNames[kind];
-    m_engine.registerTag("seton" + type, [this, kind](CScriptBlock& b, bool r) { setOn(kind, b, r); });
-    m_engine.registerTag("delon" + type, [this, kind](CScriptBlock& b, bool r) { delOn(kind, b, r); });
+    m_events.registerTag("seton" + type, [this, kind](CScriptBlock& b, bool r) { setOn(kind, b, r); });
+    m_events.registerTag("delon" + type, [this, kind](CScriptBlock& b, bool r) { delOn(kind, b, r); });
   }
   add("lyevent", &CLayerEventTags::lyevent);
   add("lydrag", &CLayerEventTags::lydrag);
@@ -90,12 +91,12 @@ void CLayerEventTags::registerLayerTags() {
 
 void CLayerEventTags::registerEngineTags() {
   for (const SlotTag& tag : kSlotTags) {
-    const CVelmora::HandlerSlot slot = tag.slot;
-    m_engine.registerTag(std::string("seton") + tag.event, [this, slot](CScriptBlock& block, bool) {
-      m_engine.setEventHandler(slot, handlerBlock(block));
+    const IEventHost::HandlerSlot slot = tag.slot;
+    m_events.registerTag(std::string("seton") + tag.event, [this, slot](CScriptBlock& block, bool) {
+      m_events.setEventHandler(slot, handlerBlock(block));
     });
-    m_engine.registerTag(std::string("delon") + tag.event, [this, slot](CScriptBlock&, bool) {
-      m_engine.setEventHandler(slot, CScriptBlock());
+    m_events.registerTag(std::string("delon") + tag.event, [this, slot](CScriptBlock&, bool) {
+      m_events.setEventHandler(slot, CScriptBlock());
     });
   }
   add("setonpush", &CLayerEventTags::setonpush);
@@ -113,7 +114,7 @@ void CLayerEventTags::registerEngineTags() {
 CScriptBlock CLayerEventTags::handlerBlock(const CScriptBlock& block) const {
   CScriptBlock handler = block;
   // A label alone means a label of the script that installs the handler.
-  if (handler.has("label") && !handler.has("file")) handler.set("file", m_engine.caret().file);
+  if (handler.has("label") && !handler.has("file")) handler.set("file", m_host.caret().file);
   return handler;
 }
 
@@ -121,7 +122,7 @@ void CLayerEventTags::reportLayerEvent(int kind, const LayerHandler& handler) {
   if (kind < 0 || kind >= LAYER_EVENT_COUNT) return;
   CScriptBlock block(std::string("on") + kTypeNames[kind]);
   block.parameters() = CScriptBlock::Parameters(handler);
-  m_engine.onEvent(kind, penetrates(kind, handler), block);
+  m_events.onEvent(kind, penetrates(kind, handler), block);
 }
 
 // ---- layer events ----
@@ -129,7 +130,7 @@ void CLayerEventTags::reportLayerEvent(int kind, const LayerHandler& handler) {
 std::shared_ptr<CLayerSet> CLayerEventTags::findImageNode(const CScriptBlock& block) {
   const std::string& id = block.get("id");
   std::shared_ptr<CLayerSet> node = id.empty() ? nullptr : m_stage.getRoot()->findLayer(id);
-  if (!node) m_engine.logBlock(1, block, kLayerNotFound);
+  if (!node) m_host.logBlock(1, block, kLayerNotFound);
   return node;
 }
 
@@ -156,7 +157,7 @@ void CLayerEventTags::lyevent(CScriptBlock& block, bool replaying) {
   const int kind = kindOf(block.get("type"));
   const std::string& mode = block.get("mode");
   if (kind < 0 || (mode != "init" && mode != "reset" && mode != "enable" && mode != "disable")) {
-    m_engine.logBlock(1, block, kBadParameters);
+    m_host.logBlock(1, block, kBadParameters);
     return;
   }
   std::shared_ptr<CLayerSet> node = findImageNode(block);
@@ -204,7 +205,7 @@ void CLayerEventTags::lydrag(CScriptBlock& block, bool) {
 void CLayerEventTags::setonpush(CScriptBlock& block, bool) {
   int key = 0;
   if (!parseInt(block.get("key"), key) || key < 0 || key > 319) {
-    m_engine.logBlock(1, block, kBadParameters);
+    m_host.logBlock(1, block, kBadParameters);
     return;
   }
   const bool repeat = block.has("keyrepeat") && block.get("keyrepeat") != "0";
@@ -214,7 +215,7 @@ void CLayerEventTags::setonpush(CScriptBlock& block, bool) {
 void CLayerEventTags::delonpush(CScriptBlock& block, bool) {
   int key = 0;
   if (!parseInt(block.get("key"), key)) {
-    m_engine.logBlock(1, block, kBadParameters);
+    m_host.logBlock(1, block, kBadParameters);
     return;
   }
   m_push[0].erase(key);
@@ -223,7 +224,7 @@ void CLayerEventTags::delonpush(CScriptBlock& block, bool) {
 
 void CLayerEventTags::setonvideofinish(CScriptBlock& block, bool) {
   if (block.get("id").empty()) {
-    m_engine.logBlock(1, block, kBadParameters);
+    m_host.logBlock(1, block, kBadParameters);
     return;
   }
   m_videoFinish[block.get("id")] = handlerBlock(block);
@@ -244,22 +245,22 @@ void CLayerEventTags::delonsoundfinish(CScriptBlock& block, bool) {
 void CLayerEventTags::setonwindowbutton(CScriptBlock& block, bool) {
   int button = 0;
   if (!block.has("button")) {
-    m_engine.setEventHandler(CVelmora::HANDLER_WINDOW_BUTTON, handlerBlock(block));
+    m_events.setEventHandler(IEventHost::HANDLER_WINDOW_BUTTON, handlerBlock(block));
   } else if (parseInt(block.get("button"), button)) {
-    m_engine.setWindowButtonHandler(button, handlerBlock(block));
+    m_events.setWindowButtonHandler(button, handlerBlock(block));
   } else {
-    m_engine.logBlock(1, block, kBadParameters);
+    m_host.logBlock(1, block, kBadParameters);
   }
 }
 
 void CLayerEventTags::delonwindowbutton(CScriptBlock& block, bool) {
   int button = 0;
   if (!block.has("button"))
-    m_engine.setEventHandler(CVelmora::HANDLER_WINDOW_BUTTON, CScriptBlock());
+    m_events.setEventHandler(IEventHost::HANDLER_WINDOW_BUTTON, CScriptBlock());
   else if (parseInt(block.get("button"), button))
-    m_engine.setWindowButtonHandler(button, CScriptBlock());
+    m_events.setWindowButtonHandler(button, CScriptBlock());
   else
-    m_engine.logBlock(1, block, kBadParameters);
+    m_host.logBlock(1, block, kBadParameters);
 }
 
 bool CLayerEventTags::firePushHandlers() {
@@ -267,7 +268,7 @@ bool CLayerEventTags::firePushHandlers() {
     for (const auto& [key, handler] : m_push[repeat]) {
       if (!m_keys(key, repeat != 0)) continue;
       const CScriptBlock block = handler;  // the handler may replace the table's entry
-      m_engine.fireHandler(block);
+      m_events.fireHandler(block);
       return true;
     }
   }
@@ -285,11 +286,11 @@ const CScriptBlock* CLayerEventTags::soundFinishHandler(const std::string& id) c
 }
 
 void CLayerEventTags::videoFinished(const std::string& id) {
-  if (const CScriptBlock* handler = videoFinishHandler(id)) m_engine.onEvent(0, true, *handler);
+  if (const CScriptBlock* handler = videoFinishHandler(id)) m_events.onEvent(0, true, *handler);
 }
 
 void CLayerEventTags::soundFinished(const std::string& id) {
-  if (const CScriptBlock* handler = soundFinishHandler(id)) m_engine.onEvent(0, true, *handler);
+  if (const CScriptBlock* handler = soundFinishHandler(id)) m_events.onEvent(0, true, *handler);
 }
 
 }  // namespace velmora

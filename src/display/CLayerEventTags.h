@@ -17,7 +17,8 @@
 
 namespace velmora {
 
-class CVelmora;
+class IEventHost;
+class IScriptHost;
 class CLayerSet;
 class IStage;
 
@@ -27,7 +28,7 @@ class CLayerEventTags {
   // layer keeps none.
   using RecordLookup = std::function<std::vector<CScriptBlock>*(const std::string& id)>;
 
-  CLayerEventTags(CVelmora& engine, IStage& stage, RecordLookup records = {});
+  CLayerEventTags(IScriptHost& host, IEventHost& events, IStage& stage, RecordLookup records = {});
 
   // Whether a key fires its push handler this frame: decided (repeat false) or pushed,
   // auto-repeat included (repeat true).
@@ -80,7 +81,8 @@ class CLayerEventTags {
   void setonwindowbutton(CScriptBlock& block, bool replaying);
   void delonwindowbutton(CScriptBlock& block, bool replaying);
 
-  CVelmora& m_engine;
+  IScriptHost& m_host;
+  IEventHost& m_events;
   IStage& m_stage;
   RecordLookup m_records;
   std::function<TLayerPointer()> m_pointer;

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "display/CTweenSettings.h"
+#include "display/DisplayProperties.h"
 #include "display/CVelmoraLayer.h"
+#include "display/LayerEvents.h"
 #include "file/FileHelpers.h"
 #include "render/CPng.h"
 #include "render/CSurfaceManager.h"
@@ -122,6 +124,7 @@ std::shared_ptr<CLayerTags> CLayerTags::install(CVelmora& engine, IStage& stage,
   if (!hooks.debugSkipping) hooks.debugSkipping = [&engine] { return engine.debugSkipping(); };
   if (hooks.saveDataPath.empty())
     hooks.saveDataPath = CDynamicVariables::instance().getString("SaveDataPath");
+  if (!hooks.pointer) hooks.pointer = pointerOfLogicPass;
   auto tags = std::make_shared<CLayerTags>(engine, stage, std::move(hooks));
   tags->useRecords(engine.sharedLayerRecords());
   // The handlers share the unit, so it lives exactly as long as the engine's tag table.
@@ -137,6 +140,19 @@ std::shared_ptr<CLayerTags> CLayerTags::install(CVelmora& engine, IStage& stage,
     engine.onEvent(0, true, block);
   });
   return tags;
+}
+
+// Sliders follow the pointer of the stage's logic pass they are updated in; outside a
+// pass (or with no input attached) nothing drags them.
+CUISlider::TPointer CLayerTags::pointerOfLogicPass() {
+  CUISlider::TPointer pointer;
+  const CLayerEventScope* scope = CLayerEventScope::current();
+  if (!scope) return pointer;
+  pointer.x = scope->screenPointer().x;
+  pointer.y = scope->screenPointer().y;
+  pointer.down = scope->pointer().leftDown;
+  pointer.pressed = scope->pointer().leftDownEdge;
+  return pointer;
 }
 
 bool CLayerTags::isValidId(const std::string& id) {
@@ -166,6 +182,22 @@ std::shared_ptr<CVelmoraLayer> CLayerTags::findNode(const std::string& id) const
   // Message layers ("~" and a name) belong to the text subsystem; none is reachable here.
   if (!isValidId(id) || id[0] == '~') return nullptr;
   return std::dynamic_pointer_cast<CVelmoraLayer>(m_stage.getRoot()->findLayer(id));
+}
+
+std::shared_ptr<IDisplayObject> CLayerTags::findMessageLayer(const std::string& id) const {
+  if (!isMessageLayerId(id) || id.size() == 1) return nullptr;
+  return m_stage.findMessageLayer(id.substr(1));
+}
+
+void CLayerTags::addTweenTo(const std::string& id, int tweenId) {
+  if (!isMessageLayerId(id)) {
+    if (auto node = findNode(id)) node->addTween(tweenId);
+    return;
+  }
+  std::set<int>& tweens = m_messageLayerTweens[id];
+  for (auto it = tweens.begin(); it != tweens.end();)
+    it = m_registry.contains(*it) ? std::next(it) : tweens.erase(it);
+  tweens.insert(tweenId);
 }
 
 bool CLayerTags::canPlace(const std::string& id) const {
@@ -320,6 +352,17 @@ void CLayerTags::applyNodeProperties(CVelmoraLayer& node, const CScriptBlock& bl
 
 void CLayerTags::lyprop(CScriptBlock& block, bool replaying) {
   const std::string& id = block.get("id");
+  if (isMessageLayerId(id)) {
+    // A message layer takes the display properties alone.
+    auto layer = findMessageLayer(id);
+    if (!layer) {
+      m_host.logBlock(1, block, "%s", kLayerNotFound);
+      return;
+    }
+    applyDisplayProperties(*layer, block.parameters().toMap());
+    if (!replaying) m_records->append(id, block);
+    return;
+  }
   auto node = findNode(id);
   if (!node) {
     m_host.logBlock(1, block, "%s", kLayerNotFound);
@@ -461,7 +504,8 @@ void CLayerTags::recordTween(const CScriptBlock& block, const CTweenSettings& se
 void CLayerTags::lytween(CScriptBlock& block, bool replaying) {
   const std::string id = block.get("id");
   auto node = findNode(id);
-  if (!node) {
+  auto messageLayer = findMessageLayer(id);
+  if (!node && !messageLayer) {
     m_host.logBlock(1, block, "%s", kLayerNotFound);
     return;
   }
@@ -482,7 +526,8 @@ void CLayerTags::lytween(CScriptBlock& block, bool replaying) {
   auto deleteAtEnd = [alive, this, id] {
     if (!alive.expired()) deleteNode(id, false);
   };
-  auto setter = makePropertySetter(node, settings.property());
+  auto setter = node ? makePropertySetter(node, settings.property())
+                     : makePropertySetter(messageLayer, settings.property());
   // A sequence only starts at "/tweenset", which a waiting script never reaches.
   const bool waits = settings.completion() == CTweenSettings::COMPLETE_SYNC && !queued;
   auto completion = settings.makeCompletion(
@@ -490,7 +535,7 @@ void CLayerTags::lytween(CScriptBlock& block, bool replaying) {
   auto tween = settings.makeTween(setter, completion);
   if (!queued) setter(static_cast<float>(settings.from()));
   const int tweenId = m_sequence.start(std::move(tween), id, m_registry);
-  if (tweenId > 0) node->addTween(tweenId);
+  if (tweenId > 0) addTweenTo(id, tweenId);
   if (waits) m_host.setStatus(CVelmora::STATUS_WAIT);
   if (!replaying) recordTween(block, settings);
 }
@@ -498,12 +543,18 @@ void CLayerTags::lytween(CScriptBlock& block, bool replaying) {
 void CLayerTags::lytweendel(CScriptBlock& block, bool replaying) {
   const std::string& id = block.get("id");
   auto node = findNode(id);
-  if (!node) {
+  if (!node && !findMessageLayer(id)) {
     m_host.logBlock(1, block, "%s", kLayerNotFound);
     return;
   }
-  const std::vector<int> ids(node->getTweens().begin(), node->getTweens().end());
-  for (int tweenId : ids) node->removeTween(tweenId);
+  std::vector<int> ids;
+  if (node) {
+    ids.assign(node->getTweens().begin(), node->getTweens().end());
+    for (int tweenId : ids) node->removeTween(tweenId);
+  } else if (auto found = m_messageLayerTweens.find(id); found != m_messageLayerTweens.end()) {
+    ids.assign(found->second.begin(), found->second.end());
+    m_messageLayerTweens.erase(found);
+  }
   m_registry.finishEach(ids);
   if (!replaying) m_records->removeTag(id, "lytween");
 }
@@ -516,8 +567,7 @@ void CLayerTags::tweensetEnd(CScriptBlock&, bool) {
   std::vector<std::string> ids;
   const int tweenId = m_sequence.close(m_registry, ids);
   if (tweenId <= 0) return;
-  for (const std::string& id : ids)
-    if (auto node = findNode(id)) node->addTween(tweenId);
+  for (const std::string& id : ids) addTweenTo(id, tweenId);
 }
 
 }  // namespace velmora

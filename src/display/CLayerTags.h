@@ -7,7 +7,9 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "display/CLayerRecords.h"
@@ -47,6 +49,8 @@ class CLayerTags {
   // Builds the unit for an engine: registers the tags with it and routes tween-end
   // handlers to its event callback (kind 0, forced).
   static std::shared_ptr<CLayerTags> install(CVelmora& engine, IStage& stage, THooks hooks);
+  // The pointer of the logic pass that is running (see CLayerEventScope).
+  static CUISlider::TPointer pointerOfLogicPass();
 
   void lyc(CScriptBlock& block, bool replaying);
   void lydel(CScriptBlock& block, bool replaying);
@@ -74,6 +78,11 @@ class CLayerTags {
  private:
   // The node at id ("!" the root); empty when absent or the id is malformed.
   std::shared_ptr<CVelmoraLayer> findNode(const std::string& id) const;
+  // The message layer an id of the form "~name" addresses; empty otherwise.
+  std::shared_ptr<IDisplayObject> findMessageLayer(const std::string& id) const;
+  static bool isMessageLayerId(const std::string& id) { return !id.empty() && id[0] == '~'; }
+  // Notes a running tween of the node or message layer at id, so "lytweendel" finds it.
+  void addTweenTo(const std::string& id, int tweenId);
   // Whether a node can be inserted at id: every existing node on the way is a group.
   bool canPlace(const std::string& id) const;
   std::shared_ptr<ISurface> makeSolidSurface(const CScriptBlock& block);
@@ -92,6 +101,8 @@ class CLayerTags {
   bool m_reportsToEngine = false;
   std::shared_ptr<CLayerRecords> m_records = std::make_shared<CLayerRecords>();
   CTweenSequence m_sequence;
+  // Tweens started on message layers, by id ("~name"); ended ones are pruned lazily.
+  std::map<std::string, std::set<int>> m_messageLayerTweens;
   // Callbacks held by tweens check this token, so a tween outliving the unit is harmless.
   std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };

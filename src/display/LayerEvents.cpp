@@ -9,8 +9,10 @@ const CLayerEventScope* g_current = nullptr;
 }  // namespace
 
 CLayerEventScope::CLayerEventScope(const TLayerPointer& pointer, const LayerEventSink& sink,
-                                   std::uint64_t pass)
+                                   std::uint64_t pass, const CMatrix2D& screen)
     : m_pointer(pointer), m_sink(sink), m_pass(pass), m_previous(g_current) {
+  const TPoint<float> centre = screen.apply(pointer.position.x + 0.5f, pointer.position.y + 0.5f);
+  m_screenPointer = TPoint<float>(centre.x - 0.5f, centre.y - 0.5f);
   g_current = this;
 }
 

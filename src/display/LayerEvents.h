@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "display/CMatrix2D.h"
 #include "display/ILayer.h"
 #include "display/TPoint.h"
 
@@ -25,7 +26,10 @@ using LayerEventSink = std::function<void(int kind, const LayerHandler& handler)
 class CLayerEventScope {
  public:
   // pass counts the logic passes; a layer that missed the previous pass was hidden.
-  CLayerEventScope(const TLayerPointer& pointer, const LayerEventSink& sink, std::uint64_t pass);
+  // screen maps game coordinates to the space the pass's world matrices map into (window
+  // pixels when the window is not at the game's size).
+  CLayerEventScope(const TLayerPointer& pointer, const LayerEventSink& sink, std::uint64_t pass,
+                   const CMatrix2D& screen = CMatrix2D());
   ~CLayerEventScope();
   CLayerEventScope(const CLayerEventScope&) = delete;
   CLayerEventScope& operator=(const CLayerEventScope&) = delete;
@@ -33,6 +37,9 @@ class CLayerEventScope {
   static const CLayerEventScope* current();
 
   const TLayerPointer& pointer() const { return m_pointer; }
+  // The pointer in screen space, shifted so that adding 0.5 gives its pixel centre there
+  // (equal to the game position when the screen is not scaled).
+  const TPoint<float>& screenPointer() const { return m_screenPointer; }
   std::uint64_t pass() const { return m_pass; }
   void fire(int kind, const LayerHandler& handler) const {
     if (m_sink) m_sink(kind, handler);
@@ -42,6 +49,7 @@ class CLayerEventScope {
   const TLayerPointer& m_pointer;
   const LayerEventSink& m_sink;
   std::uint64_t m_pass;
+  TPoint<float> m_screenPointer;
   const CLayerEventScope* m_previous;
 };
 

@@ -1,6 +1,7 @@
 // Key table, coordinate mapping and injection queues.
 #include "input/CInputBase.h"
 
+#include <climits>
 #include <cmath>
 
 namespace velmora {
@@ -139,10 +140,16 @@ TPoint<int> CInputBase::toClientPoint(float gameX, float gameY) const {
   // A zero scale would put every game point at infinity; treat it as unscaled. The
   // scale is a rounded float (800 / 1440), so a point that maps back to a whole client
   // pixel may come out a hair below it; a small tolerance keeps it on that pixel.
+  // Points far outside any screen are clamped so that the conversion stays defined.
   const double scale = getScale() != 0.0f ? getScale() : 1.0;
   constexpr double kTolerance = 1e-3;
-  return {static_cast<int>(std::floor(gameX / scale + getOffsetX() + kTolerance)),
-          static_cast<int>(std::floor(gameY / scale + getOffsetY() + kTolerance))};
+  const auto toPixel = [](double client) {
+    if (!(client >= INT_MIN)) return INT_MIN;  // NaN included
+    if (client >= INT_MAX) return INT_MAX;
+    return static_cast<int>(std::floor(client));
+  };
+  return {toPixel(gameX / scale + getOffsetX() + kTolerance),
+          toPixel(gameY / scale + getOffsetY() + kTolerance)};
 }
 
 TPoint<float> CInputBase::toGamePoint(TPoint<int> client) const {

@@ -33,10 +33,6 @@ bool parseKey(const std::string& text, int& code) {
     code = std::toupper(static_cast<unsigned char>(text[0]));
     return true;
   }
-  if (text.size() == 1 && std::isdigit(static_cast<unsigned char>(text[0]))) {
-    code = text[0];
-    return true;
-  }
   long value = 0;
   if (!parseInt(text, 0, 255, value)) return false;
   code = int(value);

@@ -5,7 +5,7 @@
 //   frame F down K        virtual key K down (and held)   / "up K": released
 //   frame F wheel 1       one wheel notch away from the user ("-1" towards)
 // Frames count from 0 (the first update). Blank lines and lines starting with "#" are
-// ignored. K is a decimal code 0-255 or one letter or digit.
+// ignored. K is a decimal code 0-255 (1 is the left button) or one letter.
 #pragma once
 
 #include <map>

@@ -1,10 +1,14 @@
 // CMouseCursor: the cursor rules behind the "mouse" tag: hiding and showing on request,
 // automatic hiding after a time without movement, and moving the pointer to a game
 // point. A cursor hidden on request stays hidden whatever the mouse does; one hidden
-// automatically comes back with the next movement.
+// automatically comes back with the next movement. A tag whose parameters are faulty
+// changes nothing.
 #pragma once
 
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "input/ICursorControl.h"
 #include "platform/NativeWindow.h"
@@ -15,7 +19,32 @@ class CInputBase;
 
 class CMouseCursor {
  public:
+  // The parameters of one "mouse" tag, checked: "left" and "top" (a game point, both
+  // or neither), "hide" ("0" shows, anything else hides) and "autohide" (milliseconds,
+  // 0 or more).
+  struct CRequest {
+    bool move = false;
+    float left = 0.0f;
+    float top = 0.0f;
+    bool changeHidden = false;
+    bool hidden = false;
+    bool changeAutoHide = false;
+    int autoHide = 0;
+
+    // Reads the parameters by name. Returns the log messages (UTF-8 literals, free of
+    // format directives) of the faulty ones; empty when the request can be applied.
+    std::vector<const char*> parse(const std::map<std::string, std::string>& parameters);
+  };
+
   explicit CMouseCursor(std::shared_ptr<ICursorControl> control);
+
+  // The "mouse" tag: parses the parameters and applies them unless one is faulty.
+  // Returns the messages of parse.
+  std::vector<const char*> runTag(const std::map<std::string, std::string>& parameters,
+                                  const CInputBase& input);
+  // Applies a checked request: the automatic hiding first, then "hide" (which wins over
+  // the showing that "autohide" 0 does), then the pointer move.
+  void apply(const CRequest& request, const CInputBase& input);
 
   // "hide": true hides the cursor until shown again; false shows it.
   void setHidden(bool hidden);

@@ -1,6 +1,8 @@
 // CScriptedInputSource: an input source driven by commands instead of devices, for
 // tests and the headless runner. States persist until changed; "click" presses for
-// exactly one frame. Commands (one per call, words separated by spaces):
+// exactly one frame. As a cursor control it keeps the cursor's visibility and takes
+// pointer moves, so a later sample of the pointer sees the moved point.
+// Commands (one per call, words separated by spaces):
 //   key K down|up|click        K: a code 0-255 in decimal, or one letter or digit
 //   button N down|up|click     N: 1 left, 2 right, 3 middle
 //   wheel +N | -N              N notches away from (+) or towards (-) the user
@@ -17,12 +19,13 @@
 #include <string>
 #include <vector>
 
+#include "input/ICursorControl.h"
 #include "input/IInputSource.h"
 #include "input/KeyCodes.h"
 
 namespace velmora {
 
-class CScriptedInputSource : public IInputSource {
+class CScriptedInputSource : public IInputSource, public ICursorControl {
  public:
   // Returns an error text, empty on success; a bad command changes nothing.
   std::string command(const std::string& line);
@@ -50,6 +53,10 @@ class CScriptedInputSource : public IInputSource {
   bool hasJoystick() override { return m_joystickAttached; }
   bool readJoystick(JoystickState& state) override;
 
+  void showCursor(bool show) override { m_cursorShown = show; }
+  void warpMouse(TPoint<int> client) override { m_cursor = client; }
+  bool isCursorShown() const { return m_cursorShown; }
+
  private:
   std::string keyCommand(int code, const std::string& action);
   std::string joystickCommand(const std::vector<std::string>& words);
@@ -58,6 +65,7 @@ class CScriptedInputSource : public IInputSource {
   std::map<int, int> m_releaseCountdown;  // code -> frames until a click releases it
   TPoint<int> m_cursor;
   bool m_cursorInClient = true;
+  bool m_cursorShown = true;
   bool m_foreground = true;
   bool m_swapped = false;
   std::vector<int> m_wheelDeltas;

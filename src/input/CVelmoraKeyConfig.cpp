@@ -1,7 +1,9 @@
-// The default role table.
+// The default role table and the saved form of the role map.
 #include "input/CVelmoraKeyConfig.h"
 
 #include <initializer_list>
+
+#include "save/CSerializer.h"
 
 namespace velmora {
 
@@ -43,6 +45,24 @@ void CVelmoraKeyConfig::setDefaults() {
     clearRole(binding.role);
     for (int code : binding.codes) addKey(binding.role, code);
   }
+}
+
+template <class Codes, class Fields>
+void CVelmoraKeyConfig::describeFields(Codes& roleCodes, Fields& fields) {
+  fields(1, roleCodes);
+}
+
+void CVelmoraKeyConfig::serialize(CSerializer& serializer) const {
+  CSerializer::CFieldWriter writer(serializer);
+  describeFields(roleCodes(), writer);
+}
+
+void CVelmoraKeyConfig::deserialize(CSerializer& serializer) {
+  // A missing or unreadable field leaves the copy, and so the configuration, as it was.
+  RoleCodes codes = roleCodes();
+  CSerializer::CFieldReader reader(serializer);
+  describeFields(codes, reader);
+  setRoleCodes(codes);
 }
 
 }  // namespace velmora

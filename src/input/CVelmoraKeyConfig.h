@@ -1,14 +1,16 @@
 // CVelmoraKeyConfig: the engine's key configuration with the default roles (advance,
 // right-click routine, hide, backlog, auto and skip modes, avoid mode). Its saved
-// form is the role-to-codes map alone; the wheel flags come from the defaults or from
-// the "keyconfig" tag.
+// form is the role-to-codes map alone (field 1); the wheel flags are not saved and
+// come from the defaults or from the "keyconfig" tag. A damaged image leaves the
+// configuration as it was.
 #pragma once
 
 #include "input/CKeyConfig.h"
+#include "save/ISerializable.h"
 
 namespace velmora {
 
-class CVelmoraKeyConfig : public CKeyConfig {
+class CVelmoraKeyConfig : public CKeyConfig, public ISerializable {
  public:
   enum Role : int {
     ROLE_ADVANCE = 0,
@@ -35,6 +37,13 @@ class CVelmoraKeyConfig : public CKeyConfig {
 
   // Binds the default codes of every role (roles 15 and 16 stay empty).
   void setDefaults();
+
+  void serialize(CSerializer& serializer) const override;
+  void deserialize(CSerializer& serializer) override;
+
+ private:
+  template <class Codes, class Fields>
+  static void describeFields(Codes& roleCodes, Fields& fields);
 };
 
 }  // namespace velmora

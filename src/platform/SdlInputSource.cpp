@@ -243,6 +243,9 @@ void SdlInputSource::showCursor(bool show) {
   m_window.showCursor(show);
 }
 
+// Moving the pointer to an absolute desktop position is not portable (Wayland forbids
+// it); a warp inside the game window reaches every point a game can name, and the
+// window system reports it as an ordinary pointer motion.
 void SdlInputSource::warpMouse(TPoint<int> client) {
   m_window.warpMouse(client.x, client.y);
 }

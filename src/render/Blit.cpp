@@ -1,8 +1,9 @@
 // The compositing routines. Each one is a template over (layer mode, alpha source,
 // full alpha); opaque targets have an SSE2 path that computes exactly what the scalar
 // path does, four pixels at a time. Products of a signed difference and an 8-bit
-// factor use a high multiply of (diff << 7) by (factor << 1), which is the arithmetic
-// (diff * factor) >> 8 without overflowing 16-bit lanes.
+// factor use a high multiply of (diff << 7) by (factor << 1), or of (diff + diff) by
+// (factor << 7), which is the arithmetic (diff * factor) >> 8 without overflowing
+// 16-bit lanes.
 #include "render/Blit.h"
 
 #include <algorithm>
@@ -101,48 +102,120 @@ inline __m128i opaqueLanes(__m128i S, __m128i D, __m128i SA, __m128i A) {
   }
 }
 
-inline __m128i broadcastAlpha(__m128i lanes) {
-  lanes = _mm_shufflelo_epi16(lanes, _MM_SHUFFLE(3, 3, 3, 3));
-  return _mm_shufflehi_epi16(lanes, _MM_SHUFFLE(3, 3, 3, 3));
+// Whether the lanes leave the target's alpha byte, and every pixel whose source alpha
+// is 0, as they are by themselves: in modes 0, 1 and 4 a factor of 0 changes nothing,
+// so the alpha lane gets a factor of 0 (the source alpha spread over the colour lanes
+// only, or the layer alpha likewise) and no mask is needed afterwards.
+template <int Mode, bool AlphaSource, bool Full>
+constexpr bool keepsTargetAlpha() {
+  return Mode != 2 && (AlphaSource || !Full);
+}
+
+// The layer alpha in 16-bit lanes; the alpha lanes get 0 where that keeps the target's.
+template <int Mode, bool AlphaSource, bool Full>
+inline __m128i layerAlphaLanes(int a) {
+  if (keepsTargetAlpha<Mode, AlphaSource, Full>() && !AlphaSource)
+    return _mm_set_epi16(0, short(a), short(a), short(a), 0, short(a), short(a), short(a));
+  return _mm_set1_epi16(short(a));
 }
 
 template <int Mode, bool AlphaSource, bool Full>
 inline void opaqueFour(const std::uint8_t* s, std::uint8_t* d, __m128i A) {
+  constexpr bool selfKeeping = keepsTargetAlpha<Mode, AlphaSource, Full>();
   const __m128i zero = _mm_setzero_si128();
-  const __m128i alphaBytes = _mm_set1_epi32(int(0xFF000000u));
   const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+  __m128i SA0 = _mm_set1_epi16(255), SA1 = SA0, transparent = zero;
+  if (AlphaSource) {
+    const __m128i alpha = _mm_srli_epi32(src, 24);
+    transparent = _mm_cmpeq_epi32(alpha, zero);
+    if (_mm_movemask_epi8(transparent) == 0xFFFF) return;  // four transparent pixels
+    // Each alpha in both halves of its 32-bit lane, then per pixel: a a a a, or a a a 0.
+    const __m128i spread = _mm_or_si128(alpha, _mm_slli_epi32(alpha, 16));
+    const __m128i last = selfKeeping ? alpha : spread;
+    SA0 = _mm_unpacklo_epi32(spread, last);
+    SA1 = _mm_unpackhi_epi32(spread, last);
+  }
   const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
   const __m128i S0 = _mm_unpacklo_epi8(src, zero), S1 = _mm_unpackhi_epi8(src, zero);
   const __m128i D0 = _mm_unpacklo_epi8(dst, zero), D1 = _mm_unpackhi_epi8(dst, zero);
-  const __m128i SA0 = AlphaSource ? broadcastAlpha(S0) : _mm_set1_epi16(255);
-  const __m128i SA1 = AlphaSource ? broadcastAlpha(S1) : _mm_set1_epi16(255);
   const __m128i R = _mm_packus_epi16(opaqueLanes<Mode, AlphaSource, Full>(S0, D0, SA0, A),
                                      opaqueLanes<Mode, AlphaSource, Full>(S1, D1, SA1, A));
+  if (selfKeeping) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), R);
+    return;
+  }
   // Keep the target's alpha byte, and the whole pixel where the source alpha is 0.
-  __m128i keep = alphaBytes;
-  if (AlphaSource) keep = _mm_or_si128(keep, _mm_cmpeq_epi32(_mm_srli_epi32(src, 24), zero));
+  const __m128i keep = _mm_or_si128(_mm_set1_epi32(int(0xFF000000u)), transparent);
   const __m128i out = _mm_or_si128(_mm_andnot_si128(keep, R), _mm_and_si128(keep, dst));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(d), out);
+}
+
+// Normal mode works on the even bytes (blue, red) and the odd bytes (green, alpha) of
+// four pixels, each byte in a 16-bit lane: splitting and joining take masks and shifts
+// instead of unpacking, and the alpha lanes get a factor of 0, so the target's alpha
+// byte, and every pixel whose source alpha is 0, stay as they are.
+struct TNormalFactors {
+  __m128i all;   // the layer alpha times 128 in every lane
+  __m128i even;  // the same for the blue and red lanes
+  __m128i odd;   // the same for the green lanes, 0 for the alpha lanes
+  explicit TNormalFactors(int a)
+      : all(_mm_set1_epi16(short(a << 7))), even(all), odd(_mm_set1_epi32(a << 7)) {}
+};
+
+inline __m128i mulDiff128(__m128i diff, __m128i factorTimes128) {
+  return _mm_mulhi_epi16(_mm_add_epi16(diff, diff), factorTimes128);
+}
+
+template <bool AlphaSource, bool Full>
+inline void normalFour(const std::uint8_t* s, std::uint8_t* d, const TNormalFactors& a) {
+  const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+  __m128i factorEven = a.even, factorOdd = a.odd;
+  if (AlphaSource) {
+    const __m128i alphaBytes = _mm_and_si128(src, _mm_set1_epi32(int(0xFF000000u)));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(alphaBytes, _mm_setzero_si128())) == 0xFFFF) return;
+    factorOdd = _mm_srli_epi32(alphaBytes, 17);  // the source alpha times 128, green lanes only
+    factorEven = _mm_or_si128(factorOdd, _mm_slli_epi32(factorOdd, 16));
+  }
+  const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+  const __m128i lowBytes = _mm_set1_epi16(0x00FF);
+  const __m128i dEven = _mm_and_si128(dst, lowBytes), dOdd = _mm_srli_epi16(dst, 8);
+  __m128i even = _mm_sub_epi16(_mm_and_si128(src, lowBytes), dEven);
+  __m128i odd = _mm_sub_epi16(_mm_srli_epi16(src, 8), dOdd);
+  if (AlphaSource && !Full) even = mulDiff128(even, a.all), odd = mulDiff128(odd, a.all);
+  even = _mm_add_epi16(dEven, mulDiff128(even, factorEven));
+  odd = _mm_add_epi16(dOdd, mulDiff128(odd, factorOdd));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_or_si128(even, _mm_slli_epi16(odd, 8)));
+}
+
+template <int Mode, bool AlphaSource, bool Full>
+inline int vectorRow(const std::uint8_t* s, std::uint8_t* d, int width, int a) {
+  int x = 0;
+  if (Mode == 0) {
+    const TNormalFactors factors(a);
+    for (; x + 4 <= width; x += 4) normalFour<AlphaSource, Full>(s + 4 * x, d + 4 * x, factors);
+    return x;
+  }
+  const __m128i A = layerAlphaLanes<Mode, AlphaSource, Full>(a);
+  for (; x + 4 <= width; x += 4) opaqueFour<Mode, AlphaSource, Full>(s + 4 * x, d + 4 * x, A);
+  return x;
 }
 #endif
 
 template <int Mode, bool AlphaSource, bool Full, bool Vector>
 void opaqueRows(const TBlitRows& rows, int a) {
+  const int width = rows.width;  // a local: stores to the target cannot change it
   for (int y = 0; y < rows.height; ++y) {
     const std::uint8_t* s = rows.source + y * rows.sourcePitch;
     std::uint8_t* d = rows.target + y * rows.targetPitch;
     if (Mode == 0 && Full && !AlphaSource) {
-      std::memmove(d, s, std::size_t(rows.width) * 4);
+      std::memmove(d, s, std::size_t(width) * 4);
       continue;
     }
     int x = 0;
 #if defined(__SSE2__)
-    if (Vector) {
-      const __m128i A = _mm_set1_epi16(short(a));
-      for (; x + 4 <= rows.width; x += 4) opaqueFour<Mode, AlphaSource, Full>(s + 4 * x, d + 4 * x, A);
-    }
+    if (Vector) x = vectorRow<Mode, AlphaSource, Full>(s, d, width, a);
 #endif
-    for (; x < rows.width; ++x) opaquePixel<Mode, AlphaSource, Full>(s + 4 * x, d + 4 * x, a);
+    for (; x < width; ++x) opaquePixel<Mode, AlphaSource, Full>(s + 4 * x, d + 4 * x, a);
   }
 }
 

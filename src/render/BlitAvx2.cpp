@@ -53,6 +53,43 @@ inline __m256i broadcastAlpha(__m256i v) {
   return _mm256_shufflehi_epi16(v, _MM_SHUFFLE(3, 3, 3, 3));
 }
 
+// Normal mode on the even bytes (blue, red) and odd bytes (green, alpha) in 16-bit
+// lanes, as in the SSE2 path: the alpha lanes get a factor of 0, so the target's alpha
+// byte and pixels whose source alpha is 0 stay as they are without a mask.
+inline __m256i mulDiff128(__m256i diff, __m256i factorTimes128) {
+  return _mm256_mulhi_epi16(_mm256_add_epi16(diff, diff), factorTimes128);
+}
+
+template <bool AlphaSource, bool Full>
+void normalRows(const TBlitRows& r, int a, int width) {
+  const __m256i alphaBytes = _mm256_set1_epi32(int(0xFF000000u));
+  const __m256i lowBytes = _mm256_set1_epi16(0x00FF);
+  const __m256i layerAll = _mm256_set1_epi16(short(a << 7));
+  const __m256i layerOdd = _mm256_set1_epi32(a << 7);  // green lanes only
+  for (int y = 0; y < r.height; ++y) {
+    const unsigned char* s = r.source + y * r.sourcePitch;
+    unsigned char* d = r.target + y * r.targetPitch;
+    for (int x = 0; x < width; x += 8) {
+      const __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 4 * x));
+      if (AlphaSource && _mm256_testz_si256(src, alphaBytes)) continue;  // all eight transparent
+      __m256i factorEven = layerAll, factorOdd = layerOdd;
+      if (AlphaSource) {
+        factorOdd = _mm256_srli_epi32(_mm256_and_si256(src, alphaBytes), 17);
+        factorEven = _mm256_or_si256(factorOdd, _mm256_slli_epi32(factorOdd, 16));
+      }
+      const __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + 4 * x));
+      const __m256i dEven = _mm256_and_si256(dst, lowBytes), dOdd = _mm256_srli_epi16(dst, 8);
+      __m256i even = _mm256_sub_epi16(_mm256_and_si256(src, lowBytes), dEven);
+      __m256i odd = _mm256_sub_epi16(_mm256_srli_epi16(src, 8), dOdd);
+      if (AlphaSource && !Full) even = mulDiff128(even, layerAll), odd = mulDiff128(odd, layerAll);
+      even = _mm256_add_epi16(dEven, mulDiff128(even, factorEven));
+      odd = _mm256_add_epi16(dOdd, mulDiff128(odd, factorOdd));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * x),
+                          _mm256_or_si256(even, _mm256_slli_epi16(odd, 8)));
+    }
+  }
+}
+
 template <int Mode, bool AlphaSource, bool Full>
 void rows(const TBlitRows& r, int a, int width) {
   const __m256i zero = _mm256_setzero_si256();
@@ -84,6 +121,10 @@ using RowFunction = void (*)(const TBlitRows&, int, int);
 
 template <int Mode>
 RowFunction forMode(bool sourceAlpha, bool full) {
+  if (Mode == 0) {
+    if (sourceAlpha) return full ? normalRows<true, true> : normalRows<true, false>;
+    return full ? rows<0, false, true> : normalRows<false, false>;  // the full copy is done by the caller
+  }
   if (sourceAlpha) return full ? rows<Mode, true, true> : rows<Mode, true, false>;
   return full ? rows<Mode, false, true> : rows<Mode, false, false>;
 }

@@ -1,6 +1,6 @@
 // CLayer: image-layer state, hit testing, the mask transition alpha map, the render
-// cache (resampled in 16.16 fixed point with 8-bit bilinear weights) and the draw step
-// of the software renderer.
+// cache (resampled in 16.16 fixed point with 8-bit bilinear weights, see Resample.h)
+// and the draw step of the software renderer.
 #include "render/CLayer.h"
 
 #include <algorithm>
@@ -8,13 +8,10 @@
 #include <cstring>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "display/LayerEvents.h"
 #include "render/Blit.h"
 #include "render/CSurface.h"
+#include "render/Resample.h"
 
 namespace velmora {
 
@@ -164,7 +161,8 @@ void CLayer::onUpdate(const CMatrix2D&, float, std::uint32_t) {
       !handlerLive(LAYER_EVENT_ROLLOUT))
     return;
   const TLayerPointer& pointer = scope->pointer();
-  const bool hit = hitTest(pointer.position.x, pointer.position.y);
+  // World matrices map into screen space, so the pointer is tested there.
+  const bool hit = hitTest(scope->screenPointer().x, scope->screenPointer().y);
   if (m_syncHover || (appeared && !m_handlers[LAYER_EVENT_ROLLOUT].empty())) m_hover = hit;
   m_syncHover = false;
   if (hit && !m_draggable && pointer.leftDecide) fireIfLive(LAYER_EVENT_CLICK);
@@ -295,127 +293,12 @@ void CLayer::prepareRenderCache(const CMatrix2D& world, std::uint32_t flags, boo
 
 namespace {
 
-// The bilinear weights of the renderer: 8-bit fractions, each term shifted on its own.
-struct TWeights {
-  int w00, w10, w01, w11;
-  TWeights(int fx, int fy)
-      : w00((((256 - fy) * (255 - fx)) >> 8) + 1),
-        w10((((256 - fy) * fx) >> 8) + 1),
-        w01((((fy + 1) * (255 - fx)) >> 8) + 1),
-        w11(((fx * (fy + 1)) >> 8) + 1) {}
-  int apply(int p00, int p10, int p01, int p11) const {
-    return std::min(255, ((p00 * w00) >> 8) + ((p10 * w10) >> 8) + ((p01 * w01) >> 8) + ((p11 * w11) >> 8));
-  }
-};
-
-// A surface seen through a table of row addresses, sampled at 16.16 positions in
-// pixel-centre coordinates (pixel (i, j) is at (i, j)). A position is inside when its
-// pixel area lies in the source rectangle; neighbours past the edge repeat the edge.
-template <int Bytes>
-class TSampler {
- public:
-  TSampler(ISurface* surface, const TRect<int>& source, bool filter) : m_source(source), m_filter(filter) {
-    if (!surface) return;
-    m_rows.resize(std::size_t(std::max(0, source.bottom + 1)), nullptr);
-    for (int y = std::max(0, source.top); y <= source.bottom; ++y)
-      m_rows[std::size_t(y)] = surface->getRow(y);
-  }
-
-  bool sample(std::int64_t px, std::int64_t py, std::uint8_t* out) const {
-    const std::int64_t cx = (px + 32768) >> 16, cy = (py + 32768) >> 16;
-    if (cx < m_source.left || cx > m_source.right || cy < m_source.top || cy > m_source.bottom) return false;
-    if (!m_filter) {
-      std::memcpy(out, m_rows[std::size_t(cy)] + cx * Bytes, Bytes);
-      return true;
-    }
-    std::int64_t sx = px >> 16, sy = py >> 16;
-    int fx = int((px >> 8) & 255), fy = int((py >> 8) & 255);
-    if (sx < m_source.left) sx = m_source.left, fx = 0;
-    if (sy < m_source.top) sy = m_source.top, fy = 0;
-    const std::int64_t sx1 = std::min<std::int64_t>(sx + 1, m_source.right);
-    const std::int64_t sy1 = std::min<std::int64_t>(sy + 1, m_source.bottom);
-    const std::uint8_t* row0 = m_rows[std::size_t(sy)];
-    const std::uint8_t* row1 = m_rows[std::size_t(sy1)];
-    filterPixel(row0 + sx * Bytes, row0 + sx1 * Bytes, row1 + sx * Bytes, row1 + sx1 * Bytes,
-                TWeights(fx, fy), out);
-    return true;
-  }
-
-  // Where each destination column samples when the transform has no rotation: the
-  // columns are the same on every row, so they are worked out once.
-  struct TColumn {
-    bool inside;
-    std::int64_t x0, x1;
-    int fx;
-  };
-  std::vector<TColumn> columns(std::int64_t px, std::int64_t step, int count) const {
-    std::vector<TColumn> out(std::size_t(std::max(0, count)));
-    for (auto& column : out) {
-      const std::int64_t cx = (px + 32768) >> 16;
-      column.inside = cx >= m_source.left && cx <= m_source.right;
-      std::int64_t sx = m_filter ? px >> 16 : cx;
-      column.fx = m_filter ? int((px >> 8) & 255) : 0;
-      if (sx < m_source.left) sx = m_source.left, column.fx = 0;
-      column.x0 = sx;
-      column.x1 = std::min<std::int64_t>(sx + 1, m_source.right);
-      px += step;
-    }
-    return out;
-  }
-
-  // One destination row of an unrotated transform; false when the row is outside.
-  bool sampleRow(std::int64_t py, const std::vector<TColumn>& columns, std::uint8_t* out) const {
-    const std::int64_t cy = (py + 32768) >> 16;
-    if (cy < m_source.top || cy > m_source.bottom) return false;
-    std::int64_t sy = m_filter ? py >> 16 : cy;
-    int fy = m_filter ? int((py >> 8) & 255) : 0;
-    if (sy < m_source.top) sy = m_source.top, fy = 0;
-    const std::uint8_t* row0 = m_rows[std::size_t(sy)];
-    const std::uint8_t* row1 = m_rows[std::size_t(std::min<std::int64_t>(sy + 1, m_source.bottom))];
-    for (const TColumn& c : columns) {
-      if (!c.inside) {
-        std::memset(out, 0, Bytes);
-      } else if (!m_filter) {
-        std::memcpy(out, row0 + c.x0 * Bytes, Bytes);
-      } else {
-        filterPixel(row0 + c.x0 * Bytes, row0 + c.x1 * Bytes, row1 + c.x0 * Bytes, row1 + c.x1 * Bytes,
-                    TWeights(c.fx, fy), out);
-      }
-      out += Bytes;
-    }
-    return true;
-  }
-
- private:
-  static void filterPixel(const std::uint8_t* p00, const std::uint8_t* p10, const std::uint8_t* p01,
-                          const std::uint8_t* p11, const TWeights& w, std::uint8_t* out) {
-#if defined(__SSE2__)
-    if (Bytes == 4) {
-      const __m128i zero = _mm_setzero_si128();
-      const auto load = [](const std::uint8_t* p) {
-        std::int32_t v;
-        std::memcpy(&v, p, 4);
-        return _mm_cvtsi32_si128(v);
-      };
-      const __m128i top = _mm_unpacklo_epi8(_mm_unpacklo_epi32(load(p00), load(p10)), zero);
-      const __m128i bottom = _mm_unpacklo_epi8(_mm_unpacklo_epi32(load(p01), load(p11)), zero);
-      const __m128i wTop = _mm_unpacklo_epi64(_mm_set1_epi16(short(w.w00)), _mm_set1_epi16(short(w.w10)));
-      const __m128i wBottom = _mm_unpacklo_epi64(_mm_set1_epi16(short(w.w01)), _mm_set1_epi16(short(w.w11)));
-      const __m128i terms = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(top, wTop), 8),
-                                          _mm_srli_epi16(_mm_mullo_epi16(bottom, wBottom), 8));
-      const __m128i sum = _mm_add_epi16(terms, _mm_srli_si128(terms, 8));
-      const std::int32_t packed = _mm_cvtsi128_si32(_mm_packus_epi16(sum, zero));
-      std::memcpy(out, &packed, 4);
-      return;
-    }
-#endif
-    for (int c = 0; c < Bytes; ++c) out[c] = std::uint8_t(w.apply(p00[c], p10[c], p01[c], p11[c]));
-  }
-
-  std::vector<const std::uint8_t*> m_rows;
-  TRect<int> m_source;
-  bool m_filter;
-};
+// Row addresses of a surface for the resampler, indexed by y up to the rectangle's bottom.
+std::vector<const std::uint8_t*> rowTable(ISurface& surface, const TRect<int>& area) {
+  std::vector<const std::uint8_t*> rows(std::size_t(std::max(0, area.bottom + 1)), nullptr);
+  for (int y = std::max(0, area.top); y <= area.bottom; ++y) rows[std::size_t(y)] = surface.getRow(y);
+  return rows;
+}
 
 }  // namespace
 
@@ -428,42 +311,36 @@ void CLayer::resample(const CMatrix2D& world, bool filter) {
   TPoint<float> start = inverse.apply(float(m_destination.left) + 0.5f, float(m_destination.top) + 0.5f);
   start.x -= 0.5f, start.y -= 0.5f;
   if (clipped) start.x += getClip().left, start.y += getClip().top;
-  const auto fixed = [](double v) { return std::int64_t(std::llround(v * 65536.0)); };
-  const std::int64_t stepXx = fixed(inverse.a), stepXy = fixed(inverse.c);
-  const std::int64_t stepYx = fixed(inverse.b), stepYy = fixed(inverse.d);
-  std::int64_t rowX = fixed(start.x), rowY = fixed(start.y);
+  resample::TWalk walk;
+  walk.x = resample::toFixed(start.x), walk.y = resample::toFixed(start.y);
+  walk.xPerColumn = resample::toFixed(inverse.a), walk.yPerColumn = resample::toFixed(inverse.c);
+  walk.xPerRow = resample::toFixed(inverse.b), walk.yPerRow = resample::toFixed(inverse.d);
 
   m_surface->lock();
-  const TRect<int> source =
+  const TRect<int> area =
       sourceRect().intersection(TRect<int>(0, 0, m_surface->getWidth(), m_surface->getHeight()));
-  const TSampler<4> colour(m_surface.get(), source, filter);
-  ISurface* maskSource = (m_maskVague >= 0 && m_maskAlphaMap) ? m_maskAlphaMap.get() : m_mask.get();
-  if (maskSource) maskSource->lock();
-  const TSampler<1> mask(maskSource, source, filter);
-  const bool opaqueSurface = m_surface->getFormat() == ISurface::FORMAT_RGB;
-
+  const std::vector<const std::uint8_t*> rows = rowTable(*m_surface, area);
+  const resample::TSource source{rows.data(), area.left, area.top, area.right, area.bottom};
   cache.lock();
-  if (!maskSource && stepXy == 0 && stepYx == 0) {
-    const auto columns = colour.columns(rowX, stepXx, cache.getWidth());
-    for (int y = 0; y < cache.getHeight(); ++y, rowY += stepYy) {
-      std::uint8_t* out = cache.getRow(y);
-      if (!colour.sampleRow(rowY, columns, out)) std::memset(out, 0, std::size_t(cache.getPitch()));
-    }
-    return;
-  }
-  for (int y = 0; y < cache.getHeight(); ++y, rowX += stepYx, rowY += stepYy) {
+  const int width = cache.getWidth(), height = cache.getHeight();
+  resample::resample32(source, walk, filter, {cache.getRow(0), cache.getPitch(), width, height});
+
+  ISurface* maskSource = (m_maskVague >= 0 && m_maskAlphaMap) ? m_maskAlphaMap.get() : m_mask.get();
+  if (!maskSource) return;
+  // The mask is sampled at the same positions, one row at a time, and scales the alpha.
+  maskSource->lock();
+  const std::vector<const std::uint8_t*> maskRows = rowTable(*maskSource, area);
+  const resample::TSource mask{maskRows.data(), area.left, area.top, area.right, area.bottom};
+  const bool opaqueSurface = m_surface->getFormat() == ISurface::FORMAT_RGB;
+  std::vector<std::uint8_t> line(static_cast<std::size_t>(width));
+  for (int y = 0; y < height; ++y) {
+    resample::TWalk row = walk;
+    row.x += y * walk.xPerRow, row.y += y * walk.yPerRow;
+    resample::resample8(mask, row, filter, {line.data(), width, width, 1});
     std::uint8_t* out = cache.getRow(y);
-    std::int64_t px = rowX, py = rowY;
-    for (int x = 0; x < cache.getWidth(); ++x, px += stepXx, py += stepXy, out += 4) {
-      if (!colour.sample(px, py, out)) {
-        std::memset(out, 0, 4);
-        continue;
-      }
-      if (!maskSource) continue;
-      std::uint8_t m = 0;
-      mask.sample(px, py, &m);
+    for (int x = 0; x < width; ++x, out += 4) {
       const int alpha = opaqueSurface ? 255 : out[3];
-      out[3] = std::uint8_t((alpha * (m + 1)) >> 8);
+      out[3] = std::uint8_t((alpha * (line[std::size_t(x)] + 1)) >> 8);
     }
   }
 }

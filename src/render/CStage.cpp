@@ -130,7 +130,7 @@ void CStage::updateFrame() {
   if (m_transition != TRANSITION_NONE) return;
   const TLayerPointer pointer = m_pointer ? m_pointer() : TLayerPointer();
   std::unique_ptr<CLayerEventScope> scope;
-  if (m_eventSink) scope = std::make_unique<CLayerEventScope>(pointer, m_eventSink, ++m_logicPass);
+  if (m_eventSink) scope = std::make_unique<CLayerEventScope>(pointer, m_eventSink, ++m_logicPass, m_screenMatrix);
   m_root->updateTree(m_screenMatrix, 1.0f);
   for (const auto& entry : m_uiObjects) entry.second->updateTree(m_screenMatrix, 1.0f);
   for (const auto& entry : m_messageLayers) entry.second->updateTree(m_screenMatrix, 1.0f);
@@ -227,6 +227,11 @@ void CStage::setMessageLayer(const std::string& id, std::shared_ptr<IDisplayObje
   else
     m_messageLayers.erase(id);
   m_fullRedraw = true;
+}
+
+std::shared_ptr<IDisplayObject> CStage::findMessageLayer(const std::string& id) const {
+  const auto found = m_messageLayers.find(id);
+  return found == m_messageLayers.end() ? nullptr : found->second;
 }
 
 bool CStage::takeScreenshot() {

@@ -79,6 +79,7 @@ class CStage : public IStage {
   // Objects drawn above the layer tree, in id order.
   void setUiObject(const std::string& id, std::shared_ptr<IDisplayObject> object) override;
   void setMessageLayer(const std::string& id, std::shared_ptr<IDisplayObject> layer);
+  std::shared_ptr<IDisplayObject> findMessageLayer(const std::string& id) const override;
   void setTopObject(std::shared_ptr<IDisplayObject> object) {
     m_topObject = std::move(object);
     m_fullRedraw = true;

@@ -32,6 +32,8 @@ class IStage {
   // The window was resized or changed mode: the screen layout is computed again.
   virtual void windowChanged() = 0;
   virtual const std::shared_ptr<CVelmoraLayer>& getRoot() const = 0;
+  // The message layer registered under id; empty when there is none.
+  virtual std::shared_ptr<IDisplayObject> findMessageLayer(const std::string& id) const { return nullptr; }
   virtual const std::shared_ptr<IGraphicsRenderer>& getRenderer() const = 0;
   virtual CSurfaceManager& getSurfaceManager() = 0;
   // Copies the last drawn frame (window pixels, format 1) into surface; true on failure.

@@ -134,6 +134,19 @@ void CSerializer::put(const std::map<std::string, std::string>& values) {
   }
 }
 
+void CSerializer::put(const std::set<std::int32_t>& values) {
+  put(toOffset(values.size()));
+  for (std::int32_t value : values) put(value);
+}
+
+void CSerializer::put(const std::map<std::int32_t, std::set<std::int32_t>>& values) {
+  put(toOffset(values.size()));
+  for (const auto& [key, set] : values) {
+    put(key);
+    put(set);
+  }
+}
+
 void CSerializer::put(const ISerializable& value) {
   field(0, true);
   value.serialize(*this);
@@ -401,6 +414,41 @@ bool CSerializer::get(std::map<std::string, std::string>& values) {
       return true;
     }
     result[std::move(key)] = std::move(value);
+  }
+  values = std::move(result);
+  return false;
+}
+
+bool CSerializer::get(std::set<std::int32_t>& values) {
+  const std::size_t start = m_pos;
+  std::uint32_t count = 0;
+  if (readCount(count, 4)) return true;
+  std::set<std::int32_t> result;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    std::int32_t value = 0;
+    if (get(value)) {
+      m_pos = start;
+      return true;
+    }
+    result.insert(value);
+  }
+  values = std::move(result);
+  return false;
+}
+
+bool CSerializer::get(std::map<std::int32_t, std::set<std::int32_t>>& values) {
+  const std::size_t start = m_pos;
+  std::uint32_t count = 0;
+  if (readCount(count, 8)) return true;
+  std::map<std::int32_t, std::set<std::int32_t>> result;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    std::int32_t key = 0;
+    std::set<std::int32_t> set;
+    if (get(key) || get(set)) {
+      m_pos = start;
+      return true;
+    }
+    result[key] = std::move(set);
   }
   values = std::move(result);
   return false;

@@ -77,6 +77,10 @@ class CSerializer {
   void put(const std::deque<std::string>& values);
   void put(const std::set<std::string>& values);
   void put(const std::map<std::string, std::string>& values);
+  // u32 count, then the values ascending.
+  void put(const std::set<std::int32_t>& values);
+  // u32 count, then per entry (ascending key): the key and its set as above.
+  void put(const std::map<std::int32_t, std::set<std::int32_t>>& values);
   // An anonymous nested object.
   void put(const ISerializable& value);
   // A type-erased value, as an anonymous object written by the first extension that knows it.
@@ -102,6 +106,8 @@ class CSerializer {
   bool get(std::deque<std::string>& values);
   bool get(std::set<std::string>& values);
   bool get(std::map<std::string, std::string>& values);
+  bool get(std::set<std::int32_t>& values);
+  bool get(std::map<std::int32_t, std::set<std::int32_t>>& values);
   bool get(ISerializable& value);
   bool getAny(std::any& value);
   bool get(AnyLists& lists);

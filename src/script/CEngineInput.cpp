@@ -1,12 +1,12 @@
 // The engine's input and key roles.
 #include "script/CEngineInput.h"
 
-#include "input/CMouseCursor.h"
-
 namespace velmora {
 
-CEngineInput::CEngineInput(std::shared_ptr<IInputSource> source)
-    : m_input(std::move(source)), m_keyConfig(std::make_unique<CVelmoraKeyConfig>(&m_input)) {}
+CEngineInput::CEngineInput(std::shared_ptr<IInputSource> source, std::shared_ptr<ICursorControl> cursor)
+    : m_input(std::move(source)),
+      m_keyConfig(std::make_unique<CVelmoraKeyConfig>(&m_input)),
+      m_cursor(std::move(cursor)) {}
 
 void CEngineInput::update(int now) {
   if (m_frameHook) m_frameHook();
@@ -20,7 +20,7 @@ bool CEngineInput::configureRole(int role, const std::vector<int>& codes) {
 }
 
 void CEngineInput::windowEvent(const platform::WindowEvent& event, int now) {
-  applyWindowInputEvent(event, m_input, nullptr, now);
+  applyWindowInputEvent(event, m_input, &m_cursor, now);
 }
 
 void CEngineInput::setScreenLayout(float scale, float offsetX, float offsetY) {

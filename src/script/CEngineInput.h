@@ -1,11 +1,13 @@
-// CEngineInput: the engine's input (CVelmoraInput over an input source) and its key
-// configuration, answering the engine core's role questions. A frame hook runs before
-// each sample, so a driver (the headless autoclick) can press keys for that frame.
+// CEngineInput: the engine's input (CVelmoraInput over an input source), its key
+// configuration and the mouse cursor, answering the engine core's role questions and
+// doing the "mouse" tag's work. A frame hook runs before each sample, so a driver (the
+// headless autoclick) can press keys for that frame.
 #pragma once
 
 #include <functional>
 #include <memory>
 
+#include "input/CMouseCursor.h"
 #include "input/CVelmoraInput.h"
 #include "input/CVelmoraKeyConfig.h"
 #include "script/IRoleInput.h"
@@ -14,11 +16,15 @@ namespace velmora {
 
 class CEngineInput : public IRoleInput {
  public:
-  explicit CEngineInput(std::shared_ptr<IInputSource> source);
+  // cursor shows, hides and moves the system pointer; without one the cursor rules
+  // still run but nothing on screen follows them.
+  explicit CEngineInput(std::shared_ptr<IInputSource> source,
+                        std::shared_ptr<ICursorControl> cursor = nullptr);
 
   void setFrameHook(std::function<void()> hook) { m_frameHook = std::move(hook); }
   CVelmoraInput& input() { return m_input; }
   CVelmoraKeyConfig& keyConfig() { return *m_keyConfig; }
+  CMouseCursor& cursor() { return m_cursor; }
 
   void update(int now) override;
   bool roleDecided(int role) const override { return m_keyConfig->isRoleDecided(role); }
@@ -28,10 +34,16 @@ class CEngineInput : public IRoleInput {
   void windowEvent(const platform::WindowEvent& event, int now) override;
   bool configureRole(int role, const std::vector<int>& codes) override;
   void setScreenLayout(float scale, float offsetX, float offsetY) override;
+  std::vector<const char*> mouse(const std::map<std::string, std::string>& parameters) override {
+    return m_cursor.runTag(parameters, m_input);
+  }
+  void updateCursor(int now) override { m_cursor.update(now); }
+  void showCursor() override { m_cursor.setHidden(false); }
 
  private:
   mutable CVelmoraInput m_input;
   std::unique_ptr<CVelmoraKeyConfig> m_keyConfig;
+  CMouseCursor m_cursor;
   std::function<void()> m_frameHook;
 };
 

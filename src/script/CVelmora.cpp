@@ -96,6 +96,10 @@ void CVelmora::registerTags() {
         if (!CIni::trim(key).empty()) codes.push_back(CIni::parseInt(CIni::trim(key)));
       m_input->configureRole(CIni::parseInt(block.get("role")), codes);
     });
+    // The pointer and cursor rules belong to the input; a faulty tag changes nothing.
+    registerTag("mouse", [this](CScriptBlock& block, bool) {
+      for (const char* message : m_input->mouse(block.parameters().toMap())) logBlock(1, block, message);
+    });
   }
   if (!m_stage) return;
   registerAnimationTags(*this, *m_stage, m_layerRecords);
@@ -117,7 +121,10 @@ void CVelmora::resetState() {
   m_controlSkip = false;
   m_avoiding = false;
   m_settings = CScriptSettings();
-  if (m_input) m_input->resetRoles();
+  if (m_input) {
+    m_input->resetRoles();
+    m_input->showCursor();
+  }
   m_deferred.clear();
   m_macroFiles = {"macro.iet"};
   // The local frames belong to the calls being discarded.

@@ -24,6 +24,7 @@
 #include "script/CScriptLog.h"
 #include "script/CScriptSettings.h"
 #include "script/CScriptStore.h"
+#include "script/IEventHost.h"
 #include "script/IRoleInput.h"
 #include "script/IScriptHost.h"
 #include "script/IScriptVariables.h"
@@ -38,10 +39,8 @@ class CModeTags;
 class CSystemTags;
 class CFileFactory;
 
-class CVelmora : public IScriptHost, public IWindowEngine {
+class CVelmora : public IScriptHost, public IEventHost, public IWindowEngine {
  public:
-  using TagHandler = std::function<void(CScriptBlock& block, bool replaying)>;
-
   // What the engine is built from; absent services get their headless defaults.
   struct Services {
     std::unique_ptr<IScriptVariables> variables;  // required
@@ -69,23 +68,6 @@ class CVelmora : public IScriptHost, public IWindowEngine {
     STATUS_DIALOG = 9,
     STATUS_LOCKED = 13,
     STATUS_EXIT = 14,
-  };
-
-  // The twelve event-handler blocks (per-button, video and sound maps apart).
-  enum HandlerSlot {
-    HANDLER_AUTOMODE_IN,
-    HANDLER_AUTOMODE_OUT,
-    HANDLER_COMMANDSKIP_IN,
-    HANDLER_COMMANDSKIP_OUT,
-    HANDLER_CONTROLSKIP_IN,
-    HANDLER_CONTROLSKIP_OUT,
-    HANDLER_HIDE_IN,
-    HANDLER_HIDE_OUT,
-    HANDLER_BACKLOG_IN,
-    HANDLER_BACKLOG_OUT,
-    HANDLER_WINDOW_BUTTON,
-    HANDLER_DIRECTION_CHANGE,
-    HANDLER_SLOT_COUNT
   };
 
   // The script filters (the Lua bridge installs them). A filter that fails reports
@@ -133,14 +115,14 @@ class CVelmora : public IScriptHost, public IWindowEngine {
   CLayerRecords& layerRecords() { return *m_layerRecords; }
   const std::shared_ptr<CLayerRecords>& sharedLayerRecords() const { return m_layerRecords; }
   // Per-button window-button handlers (the default one is HANDLER_WINDOW_BUTTON).
-  void setWindowButtonHandler(int button, const CScriptBlock& handler) {
+  void setWindowButtonHandler(int button, const CScriptBlock& handler) override {
     if (handler.name().empty())
       m_buttonHandlers.erase(button);
     else
       m_buttonHandlers[button] = handler;
   }
 
-  void registerTag(const std::string& name, TagHandler handler);
+  void registerTag(const std::string& name, TagHandler handler) override;
   void setFilters(Filters filters) { m_filters = std::move(filters); }
   bool hasTag(const std::string& name) const { return m_tags.count(name) != 0; }
   // Loads a script into the cache; name may gain ".iet". True on failure.
@@ -152,12 +134,12 @@ class CVelmora : public IScriptHost, public IWindowEngine {
   void restoreStatus() override;
   int previousStatus() const { return m_caret.previousStatus; }
   // True when nothing ran or the handler's place is missing.
-  bool fireHandler(const CScriptBlock& handler);
+  bool fireHandler(const CScriptBlock& handler) override;
   // An event reported by a layer, tween, sound or video (kind: layer event type).
-  void onEvent(int kind, bool force, const CScriptBlock& handler);
-  void setEventHandler(HandlerSlot slot, const CScriptBlock& handler) { m_handlers[slot] = handler; }
+  void onEvent(int kind, bool force, const CScriptBlock& handler) override;
+  void setEventHandler(HandlerSlot slot, const CScriptBlock& handler) override { m_handlers[slot] = handler; }
   // Key bindings checked first at click waits and page stops; true when one fired.
-  void setKeyBindings(std::function<bool()> check) { m_keyBindings = std::move(check); }
+  void setKeyBindings(std::function<bool()> check) override { m_keyBindings = std::move(check); }
   // Functions run at the start of the next update.
   void defer(std::function<void()> call) { m_deferred.push_back(std::move(call)); }
   // Runs through waits until the caret reaches index (the debugger's skip).

@@ -19,6 +19,7 @@ void CVelmora::update(std::uint32_t now) {
   std::vector<std::function<void()>> deferred;
   deferred.swap(m_deferred);
   for (auto& call : deferred) call();
+  if (m_input) m_input->updateCursor(m_now);
   if (applyKeyActions()) return;
   runScriptLoop();
 }

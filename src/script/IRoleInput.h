@@ -4,6 +4,8 @@
 // while held, 15 and 16 avoid mode) and by virtual key.
 #pragma once
 
+#include <map>
+#include <string>
 #include <vector>
 
 #include "platform/NativeWindow.h"
@@ -48,6 +50,14 @@ class IRoleInput {
   virtual void windowEvent(const platform::WindowEvent& event, int now) {}
   // Window client coordinates to game coordinates: game = (client - offset) * scale.
   virtual void setScreenLayout(float scale, float offsetX, float offsetY) {}
+  // The "mouse" tag with its parameters: moves the pointer, hides or shows the cursor,
+  // sets the automatic hiding. Returns log messages (UTF-8 literals) for faulty
+  // parameters, in which case nothing changed.
+  virtual std::vector<const char*> mouse(const std::map<std::string, std::string>& parameters) { return {}; }
+  // Once per frame: hides the cursor when the automatic hiding's time has run out.
+  virtual void updateCursor(int now) {}
+  // Shows the cursor (boot).
+  virtual void showCursor() {}
 };
 
 }  // namespace velmora

@@ -33,7 +33,7 @@ class LayerEventTagsTest : public test::EngineTest {
     stage = std::make_unique<CStage>(settings, std::make_shared<CHeadlessWindow>(100, 100), loadOpaque);
     addLayer("a", 10, 10);
     addLayer("b", 15, 15);  // drawn above "a"
-    tags = std::make_unique<CLayerEventTags>(*engine, *stage,
+    tags = std::make_unique<CLayerEventTags>(*engine, *engine, *stage,
                                              [this](const std::string& id) { return &records[id]; });
     tags->install(
         [this] { return pointer; },

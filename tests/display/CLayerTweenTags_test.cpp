@@ -133,6 +133,37 @@ TEST_F(LayerTweenTags, BadTweenInputLogs) {
   EXPECT_EQ(node("bg")->getX(), 25.0f);
 }
 
+TEST_F(LayerTweenTags, TildeIdsAddressMessageLayers) {
+  auto message = std::make_shared<CDisplayObject>();
+  stage->setMessageLayer("msg", message);
+  run("lyprop", {{"id", "~msg"}, {"left", "12"}, {"alpha", "0"}, {"visible", "0"}});
+  EXPECT_EQ(message->getX(), 12.0f);
+  EXPECT_EQ(message->getAlpha(), 0.0f);
+  EXPECT_FALSE(message->getVisible());
+  EXPECT_EQ(tags->records().get("~msg").size(), 1u);
+
+  run("lytween", {{"id", "~msg"}, {"param", "alpha"}, {"from", "0"}, {"to", "255"}, {"time", "100"}});
+  run("lytween", {{"id", "~msg"}, {"param", "top"}, {"to", "80"}, {"time", "100"}, {"loop", "-1"}});
+  registry.update(1);
+  registry.update(51);
+  EXPECT_FLOAT_EQ(message->getAlpha(), 0.5f);
+  EXPECT_FLOAT_EQ(message->getY(), 40.0f);
+  run("lytweendel", {{"id", "~msg"}});  // the endless one too ends at its end value
+  EXPECT_EQ(registry.size(), 0u);
+  EXPECT_EQ(message->getAlpha(), 1.0f);
+  EXPECT_EQ(message->getY(), 80.0f);
+  EXPECT_TRUE(host.logs.empty());
+
+  for (const char* id : {"~", "~other", "~msg.child"}) {
+    host.logs.clear();
+    run("lyprop", {{"id", id}, {"left", "1"}});
+    run("lytween", {{"id", id}, {"param", "left"}, {"to", "5"}});
+    run("lytweendel", {{"id", id}});
+    EXPECT_EQ(host.logs.size(), 3u) << id;
+  }
+  EXPECT_EQ(message->getX(), 12.0f);
+}
+
 TEST_F(LayerTweenTags, DeletingANodeStopsItsTweensWhereTheyAre) {
   run("lyc", {{"id", "bg"}, {"file", "red"}});
   run("lytween", {{"id", "bg"}, {"param", "left"}, {"to", "100"}, {"time", "100"}, {"loop", "-1"}});

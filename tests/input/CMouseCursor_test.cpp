@@ -1,9 +1,13 @@
-// The "mouse" tag's cursor rules against a recording cursor, the mapping from the
-// screen layout to game coordinates, and window events reaching the input.
+// The "mouse" tag's cursor rules against a recording cursor, its parameters, the
+// mapping from the screen layout to game coordinates, and window events reaching the
+// input.
 #include "input/CMouseCursor.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "input/CScriptedInputSource.h"
@@ -73,6 +77,69 @@ TEST_F(CMouseCursorTest, MovesThePointerThroughTheInputMapping) {
   ASSERT_EQ(m_control->warps.size(), 2u);
   EXPECT_EQ(m_control->warps[0], TPoint<int>(320, 240));  // 361 / 2 + 60 = 240.5, rounded down
   EXPECT_EQ(m_control->warps[1], TPoint<int>(0, 60));
+}
+
+TEST(MouseTagTest, ParametersAreAppliedTogetherOrNotAtAll) {
+  const char* const kBothNeeded = "leftとtopパラメータは両方必要です。";
+  const char* const kBadLeft = "leftパラメータが不正です。";
+  const char* const kBadTop = "topパラメータが不正です。";
+  const char* const kBadAutoHide = "autohideパラメータが不正です。";
+  const char* const kNothing = "left、top、hide、autohideのいずれかのパラメータが必要です。";
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> parameters;
+    std::vector<std::string> errors;
+    std::vector<TPoint<int>> warps;
+    bool shown;
+    int autoHide;
+  };
+  // Every case starts hidden on request with an automatic hiding of 300 ms, in a
+  // 1280-wide game shown 640 wide below a 60-pixel bar.
+  const Case cases[] = {
+      {"move", {{"left", "640"}, {"top", "361"}}, {}, {{320, 240}}, false, 300},
+      {"blanks and fractions", {{"left", " 3.9 "}, {"top", "0"}}, {}, {{1, 60}}, false, 300},
+      {"left alone", {{"left", "10"}}, {kBothNeeded}, {}, false, 300},
+      {"top alone", {{"top", "10"}}, {kBothNeeded}, {}, false, 300},
+      {"left not a number", {{"left", "abc"}, {"top", "1"}}, {kBadLeft}, {}, false, 300},
+      {"top with a unit", {{"left", "1"}, {"top", "2px"}}, {kBadTop}, {}, false, 300},
+      {"left empty", {{"left", ""}, {"top", "2"}}, {kBadLeft}, {}, false, 300},
+      {"left beyond any screen", {{"left", "1e30"}, {"top", "0"}}, {kBadLeft}, {}, false, 300},
+      {"not a number", {{"left", "nan"}, {"top", "inf"}}, {kBadLeft, kBadTop}, {}, false, 300},
+      {"hide 0 shows", {{"hide", "0"}}, {}, {}, true, 300},
+      {"any other hide value hides", {{"hide", "no"}}, {}, {}, false, 300},
+      {"autohide 0 shows and stops", {{"autohide", "0"}}, {}, {}, true, 0},
+      {"hide wins over autohide 0", {{"autohide", "0"}, {"hide", "1"}}, {}, {}, false, 0},
+      {"new delay", {{"autohide", "1500"}}, {}, {}, false, 1500},
+      {"negative delay", {{"autohide", "-1"}}, {kBadAutoHide}, {}, false, 300},
+      {"delay with a fraction", {{"autohide", "1.5"}}, {kBadAutoHide}, {}, false, 300},
+      {"a faulty part stops the rest",
+       {{"left", "5"}, {"top", "6"}, {"hide", "0"}, {"autohide", "x"}},
+       {kBadAutoHide},
+       {},
+       false,
+       300},
+      {"nothing to do", {{"id", "5"}}, {kNothing}, {}, false, 300},
+  };
+  CVelmoraInput input(std::make_shared<CScriptedInputSource>());
+  input.setScreenLayout(1280, 0.0f, 60.0f, 640.0f);
+  for (const Case& c : cases) {
+    auto control = std::make_shared<RecordingCursor>();
+    CMouseCursor cursor(control);
+    cursor.setAutoHide(300);
+    cursor.setHidden(true);
+    const std::vector<const char*> messages = cursor.runTag(c.parameters, input);
+    EXPECT_EQ(std::vector<std::string>(messages.begin(), messages.end()), c.errors) << c.name;
+    EXPECT_EQ(control->warps, c.warps) << c.name;
+    EXPECT_EQ(control->shown, c.shown) << c.name;
+    EXPECT_EQ(cursor.autoHideDelay(), c.autoHide) << c.name;
+  }
+}
+
+TEST(MouseTagTest, MovesFarOutsideTheWindowStayDefined) {
+  // A tiny scale puts the client point past the int range: it is clamped.
+  CVelmoraInput input(std::make_shared<CScriptedInputSource>());
+  input.setScale(1e-6f);
+  EXPECT_EQ(input.toClientPoint(1e8f, -1e8f), TPoint<int>(INT_MAX, INT_MIN));
 }
 
 TEST(ScreenLayoutTest, ClientPointsMapToGamePointsWithSideBars) {

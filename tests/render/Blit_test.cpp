@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -29,6 +30,8 @@ Buffers randomBuffers(int width, int height, unsigned seed) {
     if (i % 11 == 3) b.source[i] = 255;
     if (i % 13 == 3) b.target[i] = 0;
   }
+  // A transparent run in the second row: whole vector groups are skipped.
+  for (int x = 8; x < std::min(width, 24); ++x) b.source[(std::size_t(width) + x) * 4 + 3] = 0;
   return b;
 }
 

@@ -41,11 +41,13 @@ struct EventFixture {
   TLayerPointer pointer;
   std::vector<Event> events;
 
-  EventFixture() {
+  // The game is 100 x 100; a window of another size scales and centres it.
+  explicit EventFixture(int windowWidth = 100, int windowHeight = 100) {
     CStage::TSettings settings;
     settings.width = 100;
     settings.height = 100;
-    stage = std::make_unique<CStage>(settings, std::make_shared<CHeadlessWindow>(100, 100), loadFake);
+    stage = std::make_unique<CStage>(settings, std::make_shared<CHeadlessWindow>(windowWidth, windowHeight),
+                                     loadFake);
     stage->setLayerEvents([this] { return pointer; },
                           [this](int kind, const LayerHandler& h) {
                             events.push_back({kind, h.at("label")});
@@ -93,6 +95,21 @@ TEST(LayerEvents, TopmostLayerSeesTheClickFirst) {
   f.frame(17, 17);  // no decide, no click
   EXPECT_TRUE(f.take().empty());
   f.click(30, 30);  // nothing there
+  EXPECT_TRUE(f.take().empty());
+}
+
+TEST(LayerEvents, PointerInGameCoordinatesHitsInAScaledWindow) {
+  // 200 x 150 window: scale 1.5, the game centred with bars of 25 pixels left and right.
+  EventFixture f(200, 150);
+  auto node = f.addImage("b", "opaque", 40, 40);
+  EventFixture::handle(*node, LAYER_EVENT_CLICK, "b");
+  f.click(45, 45);
+  EXPECT_EQ(f.take().size(), 1u);
+  f.click(49, 40);  // the last column
+  EXPECT_EQ(f.take().size(), 1u);
+  f.click(39, 45);  // just left of it
+  EXPECT_TRUE(f.take().empty());
+  f.click(75, 75);  // where the layer would be if the window pixels were taken as game points
   EXPECT_TRUE(f.take().empty());
 }
 

@@ -1,7 +1,7 @@
 // Golden-image tests of the software renderer: small scenes drawn headless and compared
 // with pixels computed here from the compositing and resampling formulas. Exact where
-// the arithmetic is exact; resampled scenes allow 3 per channel (8-bit weights against
-// the float bilinear filter of the reference).
+// the arithmetic is exact; resampled scenes allow 1 per channel (two rounded 8-bit
+// interpolations against the float bilinear filter of the reference).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -207,7 +207,7 @@ TEST_F(SoftwareRender, ScaledImageIsFilteredBilinearly) {
         if (u < 0 || v < 0 || u >= 8 || v >= 8) return background(x, y);
         return bilinear(smooth, 8, 8, u, v);
       },
-      3, "scale");
+      1, "scale");
 }
 
 TEST_F(SoftwareRender, UnfilteredResamplingTakesTheNearestPixel) {
@@ -273,7 +273,7 @@ TEST_F(SoftwareRender, FreeRotationStaysNearTheReference) {
       // Pixels near the edge depend on which side of the edge the fixed-point walk falls.
       if (u < 1 || v < 1 || u >= 11 || v >= 11) continue;
       const Pixel want = bilinear(smooth, 12, 12, u, v), got = pixelAt(*renderer, x, y);
-      for (int c = 0; c < 3; ++c) EXPECT_NEAR(got[c], want[c], 3) << x << "," << y;
+      for (int c = 0; c < 3; ++c) EXPECT_NEAR(got[c], want[c], 1) << x << "," << y;
       ++checked;
     }
   EXPECT_GT(checked, 60);

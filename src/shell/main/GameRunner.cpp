@@ -133,7 +133,7 @@ void writeScreenshot(CVelmora* engine, const std::string& path) {
 // Layer and engine-wide event tags, with the pointer and keys from the engine's input.
 void installEventTags(std::unique_ptr<CLayerEventTags>& tags, CVelmora& engine, CVelmoraInput& input) {
   tags = std::make_unique<CLayerEventTags>(
-      engine, *engine.stage(),
+      engine, engine, *engine.stage(),
       [records = engine.sharedLayerRecords()](const std::string& id) { return records->find(id); });
   tags->install(
       [&input] {
@@ -205,10 +205,16 @@ int runGame(const RunOptions& options, const std::function<void()>& reportWindow
         services.headless = options.headless;
         // A window reads the devices; headless runs are driven by a scripted source that
         // presses the left button in frames N, 2N, ... (-autoclick N).
+        // Each source also shows, hides and moves the cursor (the scripted one keeps the
+        // pointer it is moved to, so the "mouse" tag works headless too).
         auto source = std::make_shared<CScriptedInputSource>();
-        auto input = options.headless ? std::make_unique<CEngineInput>(source)
-                                      : std::make_unique<CEngineInput>(
-                                            std::make_shared<platform::SdlInputSource>(owner.native()));
+        std::unique_ptr<CEngineInput> input;
+        if (options.headless) {
+          input = std::make_unique<CEngineInput>(source, source);
+        } else {
+          auto sdl = std::make_shared<platform::SdlInputSource>(owner.native());
+          input = std::make_unique<CEngineInput>(sdl, sdl);
+        }
         // -input plays its timed events (frames counted from 0).
         const int period = options.autoclick;
         if (period > 0 || !inputScript->empty()) {
