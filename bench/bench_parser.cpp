@@ -1,9 +1,10 @@
 // Scenario parser throughput on a generated script of about 24 MB that mixes bracket
 // tags, Japanese text, labels, comments and if/loop structures, in a UTF-8 and a
 // Shift_JIS variant. The goal is at least 100 MB/s on one core.
-// A parse builds about ten times its input in blocks, so on machines where touching
-// fresh pages is slow the first parse measures the kernel as much as the parser. The
-// "WarmHeap" runs keep freed memory in the process, as a long-running engine does.
+// A parse builds about four times its input in blocks and their strings, so on machines
+// where touching fresh pages is slow the first parse measures the kernel as much as the
+// parser. The "WarmHeap" runs keep freed memory in the process, as a long-running
+// engine does.
 #include <benchmark/benchmark.h>
 
 #include <climits>

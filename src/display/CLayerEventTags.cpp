@@ -121,7 +121,7 @@ CScriptBlock CLayerEventTags::handlerBlock(const CScriptBlock& block) const {
 void CLayerEventTags::reportLayerEvent(int kind, const LayerHandler& handler) {
   if (kind < 0 || kind >= LAYER_EVENT_COUNT) return;
   CScriptBlock block(std::string("on") + kTypeNames[kind]);
-  block.parameters() = handler;
+  block.parameters() = CScriptBlock::Parameters(handler);
   m_events.onEvent(kind, penetrates(kind, handler), block);
 }
 
@@ -142,7 +142,7 @@ void CLayerEventTags::record(const CScriptBlock& block, bool replaying) {
 void CLayerEventTags::setOn(int kind, CScriptBlock& block, bool replaying) {
   std::shared_ptr<CLayerSet> node = findImageNode(block);
   if (!node) return;
-  node->setHandler(kind, handlerBlock(block).parameters());
+  node->setHandler(kind, handlerBlock(block).parameters().toMap());
   record(block, replaying);
 }
 
@@ -163,7 +163,7 @@ void CLayerEventTags::lyevent(CScriptBlock& block, bool replaying) {
   std::shared_ptr<CLayerSet> node = findImageNode(block);
   if (!node) return;
   if (mode == "init")
-    node->setHandler(kind, handlerBlock(block).parameters());
+    node->setHandler(kind, handlerBlock(block).parameters().toMap());
   else if (mode == "reset")
     node->setHandler(kind, LayerHandler());
   else

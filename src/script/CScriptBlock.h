@@ -1,19 +1,21 @@
 // CScriptBlock: one executable element of a scenario (a tag, a text run, a
 // click-wait mark or a parser-made jump). A value type, copied freely.
 // Parameter names that begin with a vertical tab are internal: never written by
-// authors and left out of logs.
+// authors and left out of logs. The origin file name is interned: blocks hold a
+// pointer to one shared, never-freed copy per distinct name, so copying a block never
+// copies it and a parsed block (no origin file) pays only the pointer.
 #pragma once
 
-#include <map>
 #include <string>
 
 #include "save/ISerializable.h"
+#include "script/CScriptParameters.h"
 
 namespace velmora {
 
 class CScriptBlock : public ISerializable {
  public:
-  using Parameters = std::map<std::string, std::string>;
+  using Parameters = CScriptParameters;
 
   static constexpr char kInternalPrefix = '\v';
   static const char* const kGotoName;    // "\vgoto"
@@ -23,7 +25,7 @@ class CScriptBlock : public ISerializable {
   explicit CScriptBlock(std::string name, int line = 0) : m_name(std::move(name)), m_line(line) {}
   CScriptBlock(std::string name, std::string parameter, std::string value, int line = 0)
       : m_name(std::move(name)), m_line(line) {
-    m_parameters[std::move(parameter)] = std::move(value);
+    m_parameters.assign(parameter, std::move(value));
   }
   virtual ~CScriptBlock() = default;
   CScriptBlock(const CScriptBlock&) = default;
@@ -35,16 +37,18 @@ class CScriptBlock : public ISerializable {
   void setName(std::string name) { m_name = std::move(name); }
   int line() const { return m_line; }
   void setLine(int line) { m_line = line; }
-  const std::string& file() const { return m_file; }
-  void setFile(std::string file) { m_file = std::move(file); }
+  const std::string& file() const;
+  void setFile(const std::string& file);
 
   Parameters& parameters() { return m_parameters; }
   const Parameters& parameters() const { return m_parameters; }
-  bool has(const std::string& parameter) const { return m_parameters.count(parameter) != 0; }
+  bool has(const std::string& parameter) const { return m_parameters.find(parameter) != m_parameters.end(); }
   // "" when absent.
   const std::string& get(const std::string& parameter) const;
   std::string get(const std::string& parameter, const std::string& fallback) const;
-  void set(const std::string& parameter, std::string value) { m_parameters[parameter] = std::move(value); }
+  void set(const std::string& parameter, std::string value) {
+    m_parameters.assign(parameter, std::move(value));
+  }
   void erase(const std::string& parameter) { m_parameters.erase(parameter); }
 
   // The log form: [name param="value" ...], internal parameters left out.
@@ -61,12 +65,9 @@ class CScriptBlock : public ISerializable {
   void deserialize(CSerializer& serializer) override;
 
  private:
-  template <class Self, class Fields>
-  static void describeFields(Self& self, Fields& fields);
-
   std::string m_name;
   Parameters m_parameters;
-  std::string m_file;
+  const std::string* m_file = nullptr;  // interned; null for no origin file
   int m_line = 0;
 };
 

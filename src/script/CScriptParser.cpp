@@ -253,7 +253,9 @@ void CScriptParser::readTag(unsigned char open) {
   const char close = m_tagClose[static_cast<std::size_t>(m_tagIndex[open] - 1)];
   const int startLine = m_line;
   std::string name, parameterName, value;
-  Parameters parameters;
+  // Collected in source order in a reused list, then sorted into a set of the exact size.
+  std::vector<Parameters::value_type>& parameters = m_tagParameters;
+  parameters.clear();
   int positional = 0;
 
   skipBlanks(true, false);
@@ -268,7 +270,7 @@ void CScriptParser::readTag(unsigned char open) {
       if (m_position >= m_end) return;
       if (*m_position == close) {
         ++m_position;
-        if (!parameterName.empty()) parameters[std::to_string(positional++)] = parameterName;
+        if (!parameterName.empty()) parameters.emplace_back(std::to_string(positional++), parameterName);
         break;
       }
       if (*m_position != '=') skipBlanks(true, true);
@@ -282,14 +284,14 @@ void CScriptParser::readTag(unsigned char open) {
         } else {
           readToken(stops.value, value);
         }
-        if (!parameterName.empty()) parameters[parameterName] = std::move(value);
+        if (!parameterName.empty()) parameters.emplace_back(parameterName, std::move(value));
       } else if (!parameterName.empty()) {
-        parameters[std::to_string(positional++)] = parameterName;
+        parameters.emplace_back(std::to_string(positional++), parameterName);
       }
     }
   }
   m_atLineStart = 0;
-  if (!name.empty()) onTag(std::move(name), std::move(parameters), startLine);
+  if (!name.empty()) onTag(std::move(name), Parameters::fromPairs(parameters), startLine);
 }
 
 void CScriptParser::readLineCommand(char startCharacter) {

@@ -133,6 +133,7 @@ class CScriptParser {
   std::vector<TagStops> m_tagStops;
   TokenTable m_lineNameTable, m_argumentTable, m_quoteTable;
   std::vector<char> m_tagClose;
+  std::vector<Parameters::value_type> m_tagParameters;  // scratch of readTag, kept for its capacity
 };
 
 }  // namespace velmora

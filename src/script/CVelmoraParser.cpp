@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "file/CVelmoraPackFile.h"
 #include "file/Charset.h"
+#include "platform/Memory.h"
 
 namespace velmora {
 
@@ -112,8 +114,16 @@ void CVelmoraParser::reserveBlocks() {
   // Scripts hold about one block a line. The reservation stays a small multiple of the
   // text's own size however many lines it has; a denser script only regrows the list.
   const std::size_t length = static_cast<std::size_t>(m_end - m_position);
-  const auto lines = static_cast<std::size_t>(std::count(m_position, m_end, '\n'));
+  std::size_t lines = 0;
+  for (const char* p = m_position; p < m_end; ++lines) {
+    const void* newline = std::memchr(p, '\n', static_cast<std::size_t>(m_end - p));
+    if (newline == nullptr) break;
+    p = static_cast<const char*>(newline) + 1;
+  }
   m_blocks.reserve(m_blocks.size() + std::min(lines + lines / 2, length / 16) + 16);
+  // The list of a big script is written front to back at once; fresh memory costs a
+  // page fault per small page, so it is worth backing with large pages.
+  platform::adviseLargePages(m_blocks.data(), m_blocks.capacity() * sizeof(CScriptBlock));
 }
 
 void CVelmoraParser::addError(int line, Message id, const std::string& detail) {
@@ -366,7 +376,9 @@ bool readPrecompiledBlock(PrecompiledReader& reader, CScriptBlock& block) {
   if (!reader.readWord(line) || !reader.readWord(count)) return false;
   block.setLine(static_cast<std::int32_t>(line));
   std::string name, value;
-  // Every parameter takes at least ten bytes, so a hostile count ends at the data's end.
+  // Every parameter takes at least ten bytes, so a hostile count ends at the data's end;
+  // the reservation is capped for the same reason.
+  block.parameters().reserve(std::min<std::uint32_t>(count, 64));
   for (std::uint32_t i = 0; i < count; ++i) {
     if (!reader.readString(name) || !reader.readString(value)) return false;
     block.set(name, std::move(value));

@@ -77,7 +77,7 @@ class LayerEditTagTest : public test::EngineTest {
 
   void lyedit(TagParameters parameters, bool replaying = false) {
     CScriptBlock block("lyedit", 1);
-    block.parameters() = std::move(parameters);
+    block.parameters() = CScriptBlock::Parameters(parameters);
     engine->executeTag(block, replaying);
   }
   bool loggedMessage(const std::string& message) const {
