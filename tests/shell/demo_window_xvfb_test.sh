@@ -7,26 +7,13 @@
 # usage: demo_window_xvfb_test.sh VELMORA DEMO_DIR WORK_DIR
 set -u
 velmora="$1"; demo="$2"; work="$3"
-command -v Xvfb >/dev/null 2>&1 || { echo "Xvfb is not installed; skipped"; exit 77; }
-command -v xdotool >/dev/null 2>&1 || { echo "xdotool is missing (scripts/install-deps)"; exit 1; }
 rm -rf "$work"
 mkdir -p "$work"
-# A server of our own on a display number it picks itself (-displayfd), so that tests
-# of other builds starting X servers at the same moment cannot take the same number.
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-trap 'kill "$xvfb" 2>/dev/null' EXIT
-for i in $(seq 100); do
-  [ -s "$work/display" ] && break
-  kill -0 "$xvfb" 2>/dev/null || break
-  sleep 0.1
-done
-if [ ! -s "$work/display" ]; then
-  echo "Xvfb cannot start here; skipped"; cat "$work/xvfb.log"; exit 77
-fi
+. "$(dirname "$0")/xvfb_server.sh"
+start_xvfb "$work" 1920x1080x24
 # The game writes its global data at the close; a copy keeps the source tree clean.
 cp -r "$demo" "$work/game"
-export DISPLAY=":$(head -n 1 "$work/display")" VELMORA="$velmora" WORK="$work"
+export VELMORA="$velmora" WORK="$work"
 # The X11 client libraries keep allocations until exit that the leak checker reports;
 # leaks in our own code are caught by the headless tests.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"

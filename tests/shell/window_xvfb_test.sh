@@ -2,16 +2,19 @@
 # Starts the engine on a small game in a real window under Xvfb, clicks into it and
 # closes it with Alt+F4 (a window button). Checks that the click advanced the script and
 # that the program ended by itself through the window's close path.
+# Exits 77 (skipped) only when no X server can be started.
 # usage: window_xvfb_test.sh VELMORA GAME_DIR WORK_DIR
 set -u
 velmora="$1"; game="$2"; work="$3"
 mkdir -p "$work"
 rm -f "$work/vars" "$work/log"
+. "$(dirname "$0")/xvfb_server.sh"
+start_xvfb "$work" 1024x768x24
 export VELMORA="$velmora" GAME="$game" WORK="$work"
 # The X11 client libraries (Xlib, D-Bus) keep allocations until exit that the leak
 # checker reports; leaks in our own code are caught by the headless tests.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
-xvfb-run -a -s "-screen 0 1024x768x24" sh -c '
+sh -c '
   "$VELMORA" "$GAME" -dumpvars "$WORK/vars" 2>"$WORK/log" &
   pid=$!
   wid=""
