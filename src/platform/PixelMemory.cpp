@@ -32,8 +32,15 @@ bool isMapped(std::size_t bytes) {
 #endif
 }
 
+constexpr std::size_t kPage = 4096;
+
+// Whole huge pages when that adds at most an eighth to the block (a frame buffer), else
+// whole small pages: rounding a block just over a huge page up to two would nearly
+// double its memory once it is touched.
 std::size_t mappedLength(std::size_t bytes) {
-  return (bytes + kHugePage - 1) / kHugePage * kHugePage;
+  const std::size_t huge = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+  if (huge >= bytes && (huge - bytes) <= bytes / 8) return huge;
+  return (bytes + kPage - 1) / kPage * kPage;
 }
 }  // namespace
 
@@ -50,7 +57,9 @@ void* mapZeroed(std::size_t bytes) {
   const std::uintptr_t end = start + length + kHugePage;
   if (end > aligned + length) munmap(reinterpret_cast<void*>(aligned + length), end - (aligned + length));
   void* block = reinterpret_cast<void*>(aligned);
-  madvise(block, length, MADV_HUGEPAGE);  // only advice: without huge pages all still works
+  // Only the whole huge pages are offered; only advice: without them all still works.
+  const std::size_t hugePart = length / kHugePage * kHugePage;
+  if (hugePart > 0) madvise(block, hugePart, MADV_HUGEPAGE);
   return block;
 }
 

@@ -15,8 +15,8 @@ void* allocateZeroed(std::size_t bytes);
 // Gives back a block of allocateZeroed with the size it was asked for.
 void releaseZeroed(void* block, std::size_t bytes) noexcept;
 
-// The large-block path on its own: a mapping of whole huge pages, aligned to one, that
-// reads as zero; nullptr on failure. Freed with unmapZeroed and the same size.
+// The large-block path on its own: a mapping aligned to a huge page, its whole huge
+// pages offered as such, that reads as zero; nullptr on failure. Freed with unmapZeroed and the same size.
 void* mapZeroed(std::size_t bytes);
 void unmapZeroed(void* block, std::size_t bytes) noexcept;
 constexpr std::size_t kHugePageSize = std::size_t(2) << 20;
