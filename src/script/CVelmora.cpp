@@ -98,7 +98,7 @@ void CVelmora::registerTags() {
     });
     // The pointer and cursor rules belong to the input; a faulty tag changes nothing.
     registerTag("mouse", [this](CScriptBlock& block, bool) {
-      for (const char* message : m_input->mouse(block.parameters().toMap())) logBlock(1, block, message);
+      for (const char* message : m_input->mouse(block.parameters().toMap())) logBlock(1, block, "%s", message);
     });
   }
   if (!m_stage) return;
