@@ -137,7 +137,7 @@ std::shared_ptr<ILayer> CAnimationTags::buildFrame(const CScriptBlock& block) {
   }
   frame->setAnchorX(image->getWidth() * 0.5f);
   frame->setAnchorY(image->getHeight() * 0.5f);
-  applyDisplayProperties(*frame, block.parameters().toMap());
+  applyDisplayProperties(*frame, block.parameters());
   return frame;
 }
 

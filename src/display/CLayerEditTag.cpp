@@ -39,7 +39,7 @@ std::string CLayerEditTag::edit(const CScriptBlock& block) {
   const auto node =
       root ? std::dynamic_pointer_cast<CVelmoraLayer>(root->findLayer(block.get("id"))) : nullptr;
   if (!node) return kLayerNotFound;
-  return node->editPixels(block.parameters().toMap(), m_stage.getSurfaceManager());
+  return node->editPixels(block.parameters(), m_stage.getSurfaceManager());
 }
 
 void CLayerEditTag::lyedit(CScriptBlock& block, bool replaying) {

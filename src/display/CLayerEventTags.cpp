@@ -142,7 +142,7 @@ void CLayerEventTags::record(const CScriptBlock& block, bool replaying) {
 void CLayerEventTags::setOn(int kind, CScriptBlock& block, bool replaying) {
   std::shared_ptr<CLayerSet> node = findImageNode(block);
   if (!node) return;
-  node->setHandler(kind, handlerBlock(block).parameters().toMap());
+  node->setHandler(kind, handlerBlock(block).parameters());
   record(block, replaying);
 }
 
@@ -163,7 +163,7 @@ void CLayerEventTags::lyevent(CScriptBlock& block, bool replaying) {
   std::shared_ptr<CLayerSet> node = findImageNode(block);
   if (!node) return;
   if (mode == "init")
-    node->setHandler(kind, handlerBlock(block).parameters().toMap());
+    node->setHandler(kind, handlerBlock(block).parameters());
   else if (mode == "reset")
     node->setHandler(kind, LayerHandler());
   else

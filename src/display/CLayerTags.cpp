@@ -325,7 +325,7 @@ void CLayerTags::lyrename(CScriptBlock& block, bool replaying) {
 // ---- lyprop ----
 
 void CLayerTags::applyNodeProperties(CVelmoraLayer& node, const CScriptBlock& block) {
-  node.applyProperties(block.parameters().toMap());
+  node.applyProperties(block.parameters());
   if (block.has("alpha")) node.setAlphaFactor(parseLeadingNumber(block.get("alpha")) / 255.0f);
   auto backImage = std::dynamic_pointer_cast<ILayer>(node.getBackPage());
   const bool image = node.getKind() == CLayerSet::KIND_IMAGE && backImage;
@@ -359,7 +359,7 @@ void CLayerTags::lyprop(CScriptBlock& block, bool replaying) {
       m_host.logBlock(1, block, "%s", kLayerNotFound);
       return;
     }
-    applyDisplayProperties(*layer, block.parameters().toMap());
+    applyDisplayProperties(*layer, block.parameters());
     if (!replaying) m_records->append(id, block);
     return;
   }
@@ -509,7 +509,7 @@ void CLayerTags::lytween(CScriptBlock& block, bool replaying) {
     m_host.logBlock(1, block, "%s", kLayerNotFound);
     return;
   }
-  const CTweenSettings settings = CTweenSettings::read(block.parameters().toMap());
+  const CTweenSettings settings = CTweenSettings::read(block.parameters());
   if (settings.property() == TWEEN_NONE) {
     m_host.logBlock(1, block, "%s", kBadParameters);
     return;

@@ -12,6 +12,7 @@
 
 #include "display/CTweenRegistry.h"
 #include "display/TTween.h"
+#include "script/CScriptParameters.h"
 
 namespace velmora {
 
@@ -27,7 +28,7 @@ enum TweenProperty {
 
 class CTweenSettings {
  public:
-  using Parameters = std::map<std::string, std::string>;
+  using Parameters = CScriptParameters;
   using Callback = TTween<float>::Callback;
   using Setter = TTween<float>::Setter;
 

@@ -2,14 +2,15 @@
 // applied to any display object. Each parameter is applied only when present.
 #pragma once
 
-#include <map>
 #include <string>
 
 #include "display/IDisplayObject.h"
+#include "script/CScriptParameters.h"
 
 namespace velmora {
 
-using TagParameters = std::map<std::string, std::string>;
+// A tag's parameters as the script block holds them, so tags pass them on uncopied.
+using TagParameters = CScriptParameters;
 
 // Applies the display properties present in parameters, in their fixed order.
 void applyDisplayProperties(IDisplayObject& object, const TagParameters& parameters);
