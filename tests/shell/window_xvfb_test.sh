@@ -10,36 +10,17 @@ mkdir -p "$work"
 rm -f "$work/vars" "$work/log"
 . "$(dirname "$0")/xvfb_server.sh"
 start_xvfb "$work" 1024x768x24
-export VELMORA="$velmora" GAME="$game" WORK="$work"
 # The X11 client libraries (Xlib, D-Bus) keep allocations until exit that the leak
 # checker reports; leaks in our own code are caught by the headless tests.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
-sh -c '
-  "$VELMORA" "$GAME" -dumpvars "$WORK/vars" 2>"$WORK/log" &
-  pid=$!
-  wid=""
-  for i in $(seq 100); do
-    wid=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | tail -n 1)
-    [ -n "$wid" ] && break
-    sleep 0.1
-  done
-  [ -n "$wid" ] || { echo "no window appeared"; kill "$pid"; exit 1; }
-  sleep 0.5
-  xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
-  xdotool mousemove --window "$wid" 100 100
-  sleep 0.3
-  xdotool mousedown 1; sleep 0.2; xdotool mouseup 1
-  sleep 0.5
-  xdotool key --clearmodifiers alt+F4
-  for i in $(seq 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$pid" 2>/dev/null; then echo "the window did not close"; kill "$pid"; exit 1; fi
-  wait "$pid"
-'
-status=$?
-[ "$status" -eq 0 ] || { echo "xvfb run failed ($status)"; cat "$work/log"; exit 1; }
+"$velmora" "$game" -dumpvars "$work/vars" 2>"$work/log" &
+pid=$!
+wid=$(find_window "$pid" 100) || { echo "no window appeared"; kill "$pid"; exit 1; }
+sleep 0.5
+click_in_window "$wid" 100 100
+sleep 0.5
+xdotool key --clearmodifiers alt+F4
+wait_for_exit "$pid" 100 || { echo "xvfb run failed ($?)"; cat "$work/log"; exit 1; }
 grep -q '^t.started=1$' "$work/vars" || { echo "the game did not start"; cat "$work/log"; exit 1; }
 grep -q '^t.clicked=1$' "$work/vars" || { echo "the click did not reach the game"; cat "$work/log"; exit 1; }
 echo "window test passed"

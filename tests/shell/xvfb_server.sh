@@ -21,3 +21,37 @@ start_xvfb() {
   DISPLAY=":$(head -n 1 "$1/display")"
   export DISPLAY
 }
+
+# Prints the id of process $1's visible window, waiting up to $2 tenths of a second for
+# it; fails when none appears.
+find_window() {
+  for i in $(seq "$2"); do
+    found=$(xdotool search --onlyvisible --pid "$1" 2>/dev/null | tail -n 1)
+    [ -n "$found" ] && { echo "$found"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+# Focuses window $1, moves the pointer to ($2, $3) in it and clicks the left button.
+click_in_window() {
+  xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
+  xdotool mousemove --window "$1" "$2" "$3"
+  sleep 0.3
+  xdotool mousedown 1; sleep 0.2; xdotool mouseup 1
+}
+
+# Waits up to $2 tenths of a second for the child process $1 to end and returns its exit
+# status; a process still running then is killed and reported.
+wait_for_exit() {
+  for i in $(seq "$2"); do
+    kill -0 "$1" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$1" 2>/dev/null; then
+    echo "the window did not close"
+    kill "$1"
+    return 1
+  fi
+  wait "$1"
+}
