@@ -1,10 +1,11 @@
 // Scenario parser throughput on a generated script of about 24 MB that mixes bracket
 // tags, Japanese text, labels, comments and if/loop structures, in a UTF-8 and a
 // Shift_JIS variant. The goal is at least 100 MB/s on one core.
-// A parse builds about four times its input in blocks and their strings, so on machines
-// where touching fresh pages is slow the first parse measures the kernel as much as the
-// parser. The "WarmHeap" runs keep freed memory in the process, as a long-running
-// engine does.
+// A parse builds about four times its input in blocks and their strings. The parser
+// prepares fresh heap backed by large pages for a big script, so that on machines where
+// touching a fresh page is slow the first parse is not dominated by page faults; the plain
+// runs free everything between parses and so measure that fresh-memory path. The
+// "WarmHeap" runs keep freed memory in the process, as a long-running engine does.
 #include <benchmark/benchmark.h>
 
 #include <climits>
@@ -64,10 +65,10 @@ std::string scenarioChunk(int n) {
          "\n";
 }
 
-std::string utf8Scenario() {
+std::string utf8Scenario(std::size_t bytes) {
   std::string text;
-  text.reserve(kScriptBytes + 4096);
-  for (int n = 0; text.size() < kScriptBytes; ++n) text += scenarioChunk(n);
+  text.reserve(bytes + 4096);
+  for (int n = 0; text.size() < bytes; ++n) text += scenarioChunk(n);
   return text;
 }
 
@@ -81,7 +82,7 @@ std::unique_ptr<velmora::CVelmoraParser> parseOnce(std::string script, int chars
 }
 
 void parseScenario(benchmark::State& state, int charset, bool warmHeap) {
-  static const std::string utf8 = utf8Scenario();
+  static const std::string utf8 = utf8Scenario(kScriptBytes);
   const std::string script = charset == velmora::CharsetUtf8 ? utf8 : velmora::fromUtf8(utf8, charset);
   if (warmHeap) {
     keepFreedMemory();
@@ -105,6 +106,27 @@ void parseScenario(benchmark::State& state, int charset, bool warmHeap) {
   state.counters["blocks"] = static_cast<double>(blocks);
 }
 
+// What a game meets when it jumps to a new 1 MB scenario: the first parse of the process,
+// so the blocks land in memory it has never touched. One iteration by design: the next
+// parse would reuse that memory.
+void BM_ParseOneMegabyteFirstInProcess(benchmark::State& state) {
+  const std::string script = utf8Scenario(std::size_t(1) << 20);
+  std::size_t blocks = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::string fileContents = script;
+    state.ResumeTiming();
+    auto parser = parseOnce(std::move(fileContents), velmora::CharsetUtf8);
+    blocks = parser->blocks().size();
+    benchmark::DoNotOptimize(blocks);
+    state.PauseTiming();
+    parser.reset();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(script.size()));
+  state.counters["blocks"] = static_cast<double>(blocks);
+}
+
 void BM_ParseUtf8Scenario(benchmark::State& state) {
   parseScenario(state, velmora::CharsetUtf8, false);
 }
@@ -121,6 +143,7 @@ void BM_ParseShiftJisScenarioWarmHeap(benchmark::State& state) {
 }  // namespace
 
 // Registration order is run order: the cold runs come before the heap is kept warm.
+BENCHMARK(BM_ParseOneMegabyteFirstInProcess)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ParseUtf8Scenario)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseShiftJisScenario)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseUtf8ScenarioWarmHeap)->Unit(benchmark::kMillisecond)->MinTime(2.0);

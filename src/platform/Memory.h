@@ -13,4 +13,32 @@ namespace velmora::platform {
 // Parts of the range outside whole large pages are left alone.
 void adviseLargePages(void* data, std::size_t bytes);
 
+// While alive, the next `bytes` or so of small heap allocations made on this thread come
+// from fresh heap memory that is backed by large pages when first touched.
+//
+// Meant for one big fill, such as parsing a scenario into hundreds of thousands of small
+// blocks and strings: with small pages every 4 KB of new heap costs a page fault, and
+// where faults are slow (virtual machines) that costs more than the parse itself.
+// The heap's free top is grown once, by `bytes`, and offered large pages; the growth is
+// only address space until it is used, and what the fill leaves unused goes back to the
+// system when later frees shrink the heap. Where the allocator is not the C library's
+// own (sanitizer builds, other systems) or the heap cannot grow, it does nothing.
+// Reservations are not meant to overlap.
+class LargePageHeapReservation {
+ public:
+  explicit LargePageHeapReservation(std::size_t bytes);
+  ~LargePageHeapReservation();
+  LargePageHeapReservation(const LargePageHeapReservation&) = delete;
+  LargePageHeapReservation& operator=(const LargePageHeapReservation&) = delete;
+
+  // Whether fresh heap memory was prepared.
+  bool prepared() const { return m_prepared; }
+
+  // Fills smaller than this are left to the heap as it is: the gain is at most a few faults.
+  static constexpr std::size_t kWorthwhileBytes = std::size_t(4) << 20;
+
+ private:
+  bool m_prepared = false;
+};
+
 }  // namespace velmora::platform

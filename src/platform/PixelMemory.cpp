@@ -8,13 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define VELMORA_HEAP_ONLY 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
-#define VELMORA_HEAP_ONLY 1
-#endif
-#endif
+#include "platform/SanitizedHeap.h"
 
 namespace velmora::platform {
 
@@ -24,7 +18,7 @@ constexpr std::size_t kHugePage = kHugePageSize;
 constexpr std::size_t kMappedFrom = std::size_t(1) << 20;
 
 bool isMapped(std::size_t bytes) {
-#ifdef VELMORA_HEAP_ONLY
+#ifdef VELMORA_SANITIZED_HEAP
   (void)bytes;
   return false;
 #else

@@ -102,6 +102,9 @@ bool CVelmoraParser::isPrecompiled(const char* data, std::size_t length) {
 }
 
 void CVelmoraParser::parse() {
+  // A parse turns each byte of script into several bytes of small blocks and strings
+  // at once; fresh heap backed by large pages spares a page fault per 4 KB of them.
+  const platform::LargePageHeapReservation freshHeap(kHeapBytesPerScriptByte * m_text.size());
   if (isPrecompiled(m_text.data(), m_text.size())) {
     readPrecompiled();
   } else {

@@ -47,6 +47,9 @@ class CVelmoraParser : public CScriptParser {
 
  private:
   enum Message : int;
+  // About what the blocks, their parameters and strings take per byte of script,
+  // the block list's spare room included.
+  static constexpr std::size_t kHeapBytesPerScriptByte = 8;
 
   void setUp();
   void reserveBlocks();
