@@ -81,13 +81,8 @@ std::unique_ptr<velmora::CVelmoraParser> parseOnce(std::string script, int chars
   return parser;
 }
 
-void parseScenario(benchmark::State& state, int charset, bool warmHeap) {
-  static const std::string utf8 = utf8Scenario(kScriptBytes);
-  const std::string script = charset == velmora::CharsetUtf8 ? utf8 : velmora::fromUtf8(utf8, charset);
-  if (warmHeap) {
-    keepFreedMemory();
-    parseOnce(script, charset);  // maps the pages that the timed parses reuse
-  }
+// Parses a fresh copy of the script per iteration.
+void timeParses(benchmark::State& state, const std::string& script, int charset) {
   std::size_t blocks = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -102,29 +97,25 @@ void parseScenario(benchmark::State& state, int charset, bool warmHeap) {
     state.ResumeTiming();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(script.size()));
-  state.counters["script_MB"] = static_cast<double>(script.size()) / (1 << 20);
   state.counters["blocks"] = static_cast<double>(blocks);
+}
+
+void parseScenario(benchmark::State& state, int charset, bool warmHeap) {
+  static const std::string utf8 = utf8Scenario(kScriptBytes);
+  const std::string script = charset == velmora::CharsetUtf8 ? utf8 : velmora::fromUtf8(utf8, charset);
+  if (warmHeap) {
+    keepFreedMemory();
+    parseOnce(script, charset);  // maps the pages that the timed parses reuse
+  }
+  timeParses(state, script, charset);
+  state.counters["script_MB"] = static_cast<double>(script.size()) / (1 << 20);
 }
 
 // What a game meets when it jumps to a new 1 MB scenario: the first parse of the process,
 // so the blocks land in memory it has never touched. One iteration by design: the next
 // parse would reuse that memory.
 void BM_ParseOneMegabyteFirstInProcess(benchmark::State& state) {
-  const std::string script = utf8Scenario(std::size_t(1) << 20);
-  std::size_t blocks = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    std::string fileContents = script;
-    state.ResumeTiming();
-    auto parser = parseOnce(std::move(fileContents), velmora::CharsetUtf8);
-    blocks = parser->blocks().size();
-    benchmark::DoNotOptimize(blocks);
-    state.PauseTiming();
-    parser.reset();
-    state.ResumeTiming();
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(script.size()));
-  state.counters["blocks"] = static_cast<double>(blocks);
+  timeParses(state, utf8Scenario(std::size_t(1) << 20), velmora::CharsetUtf8);
 }
 
 void BM_ParseUtf8Scenario(benchmark::State& state) {
