@@ -30,18 +30,65 @@ bool isAscii(const std::string& text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// A name with bytes that do not convert gives "": dropping them would name another file.
-std::string nameToUtf8(const std::string& name, int charset) {
-  const char* encoding = charset == kShiftJis ? "CP932" : charset == kEucJp ? "EUC-JP" : nullptr;
-  if (encoding == nullptr || isAscii(name)) return name;
+// Escapes of on-disk bytes that have no counterpart in the engine charset.
+constexpr unsigned char kEscape = 0xFF;
+
+const char* iconvEncoding(int charset) {
+  return charset == kShiftJis ? "CP932" : charset == kEucJp ? "EUC-JP" : nullptr;
+}
+
+// Converts all of text or nothing: false when any of it does not convert.
+bool convertWhole(const std::string& text, const char* from, const char* to, std::string& out) {
   bool lossy = false;
-  std::string converted;
   const auto markLossy = [&lossy](const char*, std::size_t) -> std::size_t {
     lossy = true;
     return 1;
   };
-  if (iconvConvert(name, encoding, "UTF-8", converted, markLossy) || lossy) return "";
-  return converted;
+  return !iconvConvert(text, from, to, out, markLossy) && !lossy;
+}
+
+// True when the UTF-8 text reaches the charset and comes back unchanged.
+bool convertsBothWays(const std::string& utf8, const char* encoding, std::string& converted) {
+  std::string back;
+  return convertWhole(utf8, "UTF-8", encoding, converted) &&
+         convertWhole(converted, encoding, "UTF-8", back) && back == utf8;
+}
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::size_t utf8Length(unsigned char lead) {
+  if (lead < 0xC0) return 1;
+  if (lead < 0xE0) return 2;
+  if (lead < 0xF0) return 3;
+  return 4;
+}
+
+// A name with bytes that do not convert gives "": dropping them would name another file.
+// Escapes stand for bytes from 0x80 up only, so none can turn into a separator.
+std::string nameToUtf8(const std::string& name, int charset) {
+  const char* encoding = iconvEncoding(charset);
+  if (encoding == nullptr || isAscii(name)) return name;
+  std::string utf8, run, converted;
+  for (std::size_t at = 0; at < name.size();) {
+    if (static_cast<unsigned char>(name[at]) != kEscape) {
+      run += name[at++];
+      continue;
+    }
+    const int high = at + 2 < name.size() ? hexValue(name[at + 1]) : -1;
+    const int low = at + 2 < name.size() ? hexValue(name[at + 2]) : -1;
+    if (high < 0 || low < 0 || high < 8) return "";
+    if (!convertWhole(run, encoding, "UTF-8", converted)) return "";
+    utf8 += converted;
+    utf8 += static_cast<char>(high * 16 + low);
+    run.clear();
+    at += 3;
+  }
+  if (!convertWhole(run, encoding, "UTF-8", converted)) return "";
+  return utf8 + converted;
 }
 
 std::string foldCase(std::string text) {
@@ -180,6 +227,35 @@ std::string toNativePath(const std::string& name, int charset) {
   std::string path = nameToUtf8(name, charset);
   std::replace(path.begin(), path.end(), '\\', '/');
   return path;
+}
+
+std::string engineNameFromUtf8(const std::string& utf8, int charset) {
+  const char* encoding = iconvEncoding(charset);
+  std::string converted;
+  if (encoding == nullptr || isAscii(utf8)) return utf8;
+  if (convertsBothWays(utf8, encoding, converted)) return converted;
+  std::string name;
+  for (std::size_t at = 0; at < utf8.size();) {
+    const std::size_t length = std::min(utf8Length(static_cast<unsigned char>(utf8[at])), utf8.size() - at);
+    const std::string character = utf8.substr(at, length);
+    if (isAscii(character) || convertsBothWays(character, encoding, converted)) {
+      name += isAscii(character) ? character : converted;
+    } else {
+      for (const char byte : character) {
+        static const char kDigits[] = "0123456789ABCDEF";
+        const auto value = static_cast<unsigned char>(byte);
+        if (value < 0x80) {  // inside a broken sequence; ASCII always converts
+          name += byte;
+          continue;
+        }
+        name += static_cast<char>(kEscape);
+        name += kDigits[value >> 4];
+        name += kDigits[value & 0x0F];
+      }
+    }
+    at += length;
+  }
+  return name;
 }
 
 std::string resolvePath(const std::string& name, int charset) {

@@ -13,9 +13,17 @@
 
 namespace velmora::platform {
 
-// The on-disk spelling of an engine name: charset and separators converted, no lookup;
-// "" when its bytes are not valid in the charset (a lossy name would name another file).
+// The on-disk spelling of an engine name: charset and separators converted, escapes
+// (see engineNameFromUtf8) turned back into their bytes, no lookup; "" when its bytes
+// are not valid in the charset (a lossy name would name another file).
 std::string toNativePath(const std::string& name, int charset);
+
+// The engine name of an on-disk (UTF-8) name, separators untouched. Each byte of a
+// character that does not survive the way to the charset and back (a letter Shift_JIS
+// lacks, or bytes that are not UTF-8) is written as the escape 0xFF and two upper-case
+// hex digits; 0xFF occurs in no Shift_JIS or EUC-JP text, and toNativePath turns the
+// escape back into the byte, so a folder such as "/home/jos\xC3\xA9" keeps naming itself.
+std::string engineNameFromUtf8(const std::string& utf8, int charset);
 
 // toNativePath, then every component that does not exist exactly is replaced by the
 // entry of its directory that matches it case-insensitively (ASCII letters). Components

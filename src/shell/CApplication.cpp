@@ -14,6 +14,7 @@
 #include "file/Charset.h"
 #include "file/FileHelpers.h"
 #include "file/TextEncoding.h"
+#include "platform/FileSystem.h"
 #include "platform/InstanceLock.h"
 #include "platform/NativeWindow.h"
 #include "platform/Process.h"
@@ -80,7 +81,8 @@ std::string toEngineForm(std::string path) {
 
 // For messages: UTF-8 with "/" separators, as the user knows the path.
 std::string toDisplayForm(const std::string& path, int charset) {
-  std::string display = convertCharset(path, charset, CharsetUtf8);
+  std::string display = platform::toNativePath(path, charset);
+  if (display.empty()) display = convertCharset(path, charset, CharsetUtf8);
   for (char& c : display)
     if (c == '\\') c = '/';
   return display;
@@ -274,10 +276,11 @@ bool CApplication::isAnotherInstanceRunning() {
 }
 
 void CApplication::publishPaths() {
+  // Letters the charset lacks are kept as escapes, so the paths still name their files.
   const int charset = defaultCharset();
-  m_executablePath = convertCharset(m_executablePath, CharsetUtf8, charset);
-  m_homeDirectory = convertCharset(m_homeDirectory, CharsetUtf8, charset);
-  m_packPath = convertCharset(m_packPath, CharsetUtf8, charset);
+  m_executablePath = platform::engineNameFromUtf8(m_executablePath, charset);
+  m_homeDirectory = platform::engineNameFromUtf8(m_homeDirectory, charset);
+  m_packPath = platform::engineNameFromUtf8(m_packPath, charset);
   CPackFile::setRootArchiveName(m_packPath);
   CDynamicVariables& store = CDynamicVariables::instance();
   store.setString("ApplicationPath", m_executablePath);
@@ -313,7 +316,7 @@ void CApplication::prepareSaveDirectory() {
         warn("no folder stands for SAVEPATH_CSIDL " + std::to_string(csidl) +
              "; saving under the game folder");
       else
-        base = convertCharset(toEngineForm(folder), CharsetUtf8, charset);
+        base = platform::engineNameFromUtf8(toEngineForm(folder), charset);
     }
     saveDirectory = base + "\\" + savePath;
   }

@@ -99,6 +99,32 @@ TEST_F(FileSystemTest, NamesThatWouldChangeMeaningAreRefused) {
   EXPECT_TRUE(std::filesystem::exists(m_root / "ab.dat"));
 }
 
+TEST_F(FileSystemTest, OnDiskNamesTheCharsetCannotHoldRoundTripThroughEscapes) {
+  const std::string e = "\xFF";  // the escape byte, followed by two hex digits
+  struct Case {
+    std::string utf8;
+    std::string engine;
+  };
+  const Case cases[] = {
+      {"save", "save"},
+      {"\xE8\xA1\xA8/a", "\x95\x5C/a"},                  // converts as it is
+      {"jos\xC3\xA9", "jos" + e + "C3" + e + "A9"},      // no Shift_JIS counterpart
+      {"\xE3\x80\x9C", e + "E3" + e + "80" + e + "9C"},  // comes back as another character
+      {"a\xE9/b", "a" + e + "E9/b"},                     // not UTF-8 at all
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(engineNameFromUtf8(c.utf8, kShiftJis), c.engine) << c.utf8;
+    EXPECT_EQ(toNativePath(c.engine, kShiftJis), c.utf8) << c.utf8;
+    EXPECT_EQ(engineNameFromUtf8(c.utf8, kUtf8), c.utf8) << c.utf8;
+  }
+  writeFile("jos\xC3\xA9/x.txt", "x");
+  const std::string name = engineName(engineNameFromUtf8("jos\xC3\xA9/x.txt", kShiftJis));
+  EXPECT_EQ(readAndClose(openForRead(name, kShiftJis)), "x");
+  // Escapes never stand for ASCII (a separator could appear) and must be whole.
+  for (const std::string& bad : {"a" + e + "2Fb", "a" + e + "C", "a" + e + "c3", "a" + e})
+    EXPECT_EQ(toNativePath(bad, kShiftJis), "") << bad;
+}
+
 TEST_F(FileSystemTest, WritesGoThroughTheSameLookup) {
   fs::create_directories(m_root / "SAVE");
   std::FILE* stream = openForWrite(engineName("save\\Slot1.dat"), kUtf8);

@@ -10,7 +10,9 @@
 
 #include "file/CPackFile.h"
 #include "file/CPackWriter.h"
+#include "file/CVelmoraPackFile.h"
 #include "file/Charset.h"
+#include "file/FileHelpers.h"
 #include "shell/CDynamicVariables.h"
 
 namespace velmora {
@@ -155,6 +157,38 @@ TEST_F(CApplicationTest, PathsAreStoredInTheEngineCharset) {
   CApplication app(inputs({(m_root / folder).string()}));
   ASSERT_EQ(app.startup(), CApplication::Outcome::Continue);
   EXPECT_EQ(store().getString("GameDataPath"), engineForm((m_root / folder).string()));
+}
+
+// A folder name with a character that Shift_JIS lacks still names that folder: the
+// archive in it is found, saves go into it, and the boot-failure box shows it as it is.
+TEST_F(CApplicationTest, FolderNamesOutsideTheCharsetStillNameTheirFolders) {
+  const std::string folder = "jos\xC3\xA9";  // the e with an acute accent is no Shift_JIS
+  fs::create_directories(m_root / folder);
+  CPackWriter writer;
+  writer.add("main.iet", "[exit]\n");
+  std::FILE* out = std::fopen((m_root / folder / "root.pfs").string().c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(writer.write(out, 9), "");
+  std::fclose(out);
+  writeFile(folder + "/system.ini", "[WINDOWS]\nSAVEPATH=save\n");
+  CApplication app(inputs({(m_root / folder).string()}));
+  ASSERT_EQ(app.startup(), CApplication::Outcome::Continue);
+  ASSERT_EQ(defaultCharset(), CharsetShiftJis);
+  EXPECT_TRUE(fs::is_directory(m_root / folder / "save"));
+  CFile plain;
+  EXPECT_FALSE(plain.open((store().getString("GameDataPath") + "\\system.ini").c_str()));
+  CVelmoraPackFile packed;
+  EXPECT_FALSE(packed.open("main.iet"));
+  EXPECT_FALSE(createFileForWrite(store().getString("SaveDataPath") + "\\a.dat", nullptr, CharsetShiftJis));
+  EXPECT_TRUE(fs::exists(m_root / folder / "save" / "a.dat"));
+  const std::string text =
+      CApplication::bootFailureText(app.packPath(), store().getString("GameDataPath"),
+                                    store().getString("SaveDataPath"), "main.iet", CharsetShiftJis);
+  EXPECT_NE(text.find((m_root / folder).string() + "/root.pfs <OK>"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nセーブディレクトリ: " + (m_root / folder / "save").string() + "\n"),
+            std::string::npos)
+      << text;
+  CPackFile::clearCache();
 }
 
 TEST_F(CApplicationTest, PackPathChoice) {
