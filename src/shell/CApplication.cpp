@@ -321,11 +321,16 @@ void CApplication::prepareSaveDirectory() {
     saveDirectory = base + "\\" + savePath;
   }
   if (!store.getBool("ini.NoSave")) {
+    // The directory chain is made by creating and removing a probe file. A "dummy" that
+    // is already there (the save directory may be the game folder) shows the directory
+    // exists and belongs to someone else: it is neither truncated nor removed.
     const std::string probe = saveDirectory + "\\dummy";
-    if (createFileForWrite(probe, nullptr, charset))
-      warn("cannot create the save directory " + toDisplayForm(saveDirectory, charset));
-    else
-      removeFile(probe, charset);
+    if (!canOpenPlainFile(probe, charset)) {
+      if (createFileForWrite(probe, nullptr, charset))
+        warn("cannot create the save directory " + toDisplayForm(saveDirectory, charset));
+      else
+        removeFile(probe, charset);
+    }
   }
   store.setString("SaveDataPath", saveDirectory);
 }

@@ -304,6 +304,22 @@ TEST_F(CApplicationTest, SaveDirectory) {
   }
 }
 
+// Making the save directory never costs a file of the game's own: with no SAVEPATH
+// the save directory is the game folder, which may hold a "dummy" in any case.
+TEST_F(CApplicationTest, PreparingTheSaveDirectoryKeepsAnExistingDummyFile) {
+  for (const char* name : {"dummy", "DUMMY"}) {
+    writeFile(std::string("bin/") + name, "the game's own");
+    CApplication app(inputs());
+    ASSERT_EQ(app.startup(), CApplication::Outcome::Continue) << name;
+    std::ifstream kept(m_root / "bin" / name, std::ios::binary);
+    std::string content;
+    std::getline(kept, content);
+    EXPECT_EQ(content, "the game's own") << name;
+    app.shutdown();
+    fs::remove(m_root / "bin" / name);
+  }
+}
+
 TEST_F(CApplicationTest, SecondInstanceExitsSilently) {
   writeFile("bin/system.ini", "[WINDOWS]\nPREVENT_MULTIPLE_PROCESS=velmora test/../instance\n");
   CApplication first(inputs());
