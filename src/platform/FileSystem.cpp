@@ -301,6 +301,16 @@ int removeFile(const std::string& name, int charset) {
   return 0;
 }
 
+bool isSameFile(const std::string& first, const std::string& second, int charset) {
+  const std::string firstPath = resolvePath(first, charset);
+  const std::string secondPath = resolvePath(second, charset);
+  struct stat firstInfo, secondInfo;
+  if (firstPath.empty() || secondPath.empty() || stat(firstPath.c_str(), &firstInfo) != 0 ||
+      stat(secondPath.c_str(), &secondInfo) != 0)
+    return false;
+  return firstInfo.st_dev == secondInfo.st_dev && firstInfo.st_ino == secondInfo.st_ino;
+}
+
 int changeDirectory(const std::string& name, int charset) {
   const std::string path = resolvePath(name, charset);
   if (path.empty() || chdir(path.c_str()) != 0) return -1;

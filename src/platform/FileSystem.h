@@ -43,6 +43,10 @@ int makeDirectory(const std::string& name, int charset);
 // Deletes a file. Returns 0 on success.
 int removeFile(const std::string& name, int charset);
 
+// True when both names lead to one existing file (the same file reached through two
+// spellings, links or cases); false when either does not exist.
+bool isSameFile(const std::string& first, const std::string& second, int charset);
+
 // Sets the process's current directory. Returns 0 on success.
 int changeDirectory(const std::string& name, int charset);
 

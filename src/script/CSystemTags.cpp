@@ -9,6 +9,7 @@
 #include "file/Charset.h"
 #include "file/FileHelpers.h"
 #include "platform/Browser.h"
+#include "platform/FileSystem.h"
 #include "script/CVelmora.h"
 #include "script/TagParameters.h"
 
@@ -77,6 +78,9 @@ void CSystemTags::copyFile(CScriptBlock& block) {
     m_host.logBlock(1, block, "ファイルが見つかりません。");
     return;
   }
+  // Creating the target would empty a loose source that is the target itself.
+  if (source.archiveName().empty() && platform::isSameFile(source.name(), block.get("dst"), m_host.charset()))
+    return;
   std::FILE* target = nullptr;
   if (block.get("dst").empty() || createFileForWrite(block.get("dst"), &target, m_host.charset()) ||
       !target) {

@@ -72,6 +72,19 @@ TEST_F(FileTagTest, CopyMakesDirectoriesAndDeleteRemoves) {
   EXPECT_TRUE(notFound);
 }
 
+TEST_F(FileTagTest, CopyOntoItselfKeepsTheFile) {
+  // The target is the source itself, once spelt as it is and once in other case.
+  const std::string source = (folder / "source.bin").string();
+  const std::string upper = (folder / "SOURCE.BIN").string();
+  addScript("main.iet", ScriptBuilder()
+                            .tag("file", P{{"command", "copy"}, {"src", source}, {"dst", source}})
+                            .tag("file", P{{"command", "copy"}, {"src", source}, {"dst", upper}})
+                            .tag("stop"));
+  bootAndRun();
+  EXPECT_EQ(std::filesystem::file_size(source), 3u * 1048576 + 17);
+  EXPECT_FALSE(std::filesystem::exists(upper));
+}
+
 TEST_F(EngineTest, DebugPrintAndDebugSettings) {
   addScript("main.iet", ScriptBuilder()
                             .tag("debug", P{{"mode", "1"}, {"level", "2"}})
