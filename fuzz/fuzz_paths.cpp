@@ -1,7 +1,7 @@
 // Fuzzes the name and text helpers: path splitting, normalisation, URL parsing, the
 // multi-byte searches, encoding conversion and detection, and the binary stream. The
 // first byte picks the charset; the rest is the text. Path pieces must put the path
-// back together exactly.
+// back together exactly, and an on-disk name must come back from its engine form.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include "file/CUrl.h"
 #include "file/Charset.h"
 #include "file/TextEncoding.h"
+#include "platform/FileSystem.h"
 
 namespace {
 void require(bool condition) {
@@ -64,6 +65,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int to = velmora::EncodingShiftJis; to <= velmora::EncodingUtf16; ++to)
     velmora::convertEncoding(text, charset, to);
   velmora::detectEncoding(text);
+  std::string onDisk = text;
+  std::replace(onDisk.begin(), onDisk.end(), '\\', '/');
+  require(velmora::platform::toNativePath(velmora::platform::engineNameFromUtf8(text, charset), charset) ==
+          onDisk);
+  velmora::platform::toNativePath(text, charset);
   checkStream(text);
   return 0;
 }
