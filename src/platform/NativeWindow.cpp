@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/SdlKeyMap.h"
 #include "platform/VirtualKeys.h"
@@ -11,6 +12,7 @@
 namespace velmora::platform {
 
 namespace {
+const char* const kWindowClass = "Velmora";
 bool g_videoStarted = false;
 bool g_headless = false;
 
@@ -136,6 +138,10 @@ bool NativeWindow::initializeVideo(bool headless) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
   }
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // The window class (X11 WM_CLASS, Wayland app id) that desktops group and match the
+  // game's windows by; SDL reads it from the environment, where a user setting wins.
+  setenv("SDL_VIDEO_X11_WMCLASS", kWindowClass, 0);
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", kWindowClass, 0);
   // Frames are drawn in memory and copied into the window's own frame buffer. Backing
   // that buffer with a GPU texture would load the whole OpenGL stack (a software
   // rasteriser where there is no GPU) before the first frame, for a plain copy.

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Starts the engine on a small game in a real window under Xvfb, clicks into it and
 # closes it with Alt+F4 (a window button). Checks that the click advanced the script and
-# that the program ended by itself through the window's close path.
+# that the program ended by itself through the window's close path, and the window's
+# class name.
 # Exits 77 (skipped) only when no X server can be started.
 # usage: window_xvfb_test.sh VELMORA GAME_DIR WORK_DIR
 set -u
@@ -16,6 +17,7 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 "$velmora" "$game" -dumpvars "$work/vars" 2>"$work/log" &
 pid=$!
 wid=$(find_window "$pid" 100) || { echo "no window appeared"; kill "$pid"; exit 1; }
+xprop -id "$wid" WM_CLASS | grep -q '"Velmora"' || { echo "the window class is not Velmora"; xprop -id "$wid" WM_CLASS; kill "$pid"; exit 1; }
 sleep 0.5
 click_in_window "$wid" 100 100
 sleep 0.5

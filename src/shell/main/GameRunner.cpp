@@ -126,10 +126,11 @@ class CWindowScreen : public IRenderWindow {
   std::shared_ptr<CFirstFrameReport> m_report;
 };
 
-std::unique_ptr<CStage> makeStage(CMainWindow& window, std::shared_ptr<CFirstFrameReport> report) {
+std::unique_ptr<CStage> makeStage(CMainWindow& window, const RunOptions& options,
+                                  std::shared_ptr<CFirstFrameReport> report) {
   const CDynamicVariables& configuration = CDynamicVariables::instance();
   CStage::TSettings settings;
-  settings.forceSoftware = configuration.getBool("ini.ForceSoftwareRender");
+  settings.forceSoftware = options.forceSoftwareRender || configuration.getBool("ini.ForceSoftwareRender");
   settings.width = configuration.getInt("ini.Width");
   settings.height = configuration.getInt("ini.Height");
   settings.sideCut = configuration.getBool("ini.SideCut");
@@ -192,6 +193,7 @@ RunOptions RunOptions::fromArguments(const std::map<std::string, std::string>& a
   options.dumpVarsPath = absoluteFrom(value("dumpvars"), baseDirectory);
   options.screenshotPath = absoluteFrom(value("screenshot"), baseDirectory);
   options.inputPath = absoluteFrom(value("input"), baseDirectory);
+  options.forceSoftwareRender = arguments.count("fsr") != 0;
   return options;
 }
 
@@ -259,7 +261,7 @@ int runGame(const RunOptions& options, const std::function<void()>& reportWindow
       [&engine, &eventTags, &options, inputScript](CMainWindow& owner) -> std::unique_ptr<IWindowEngine> {
         CVelmora::Services services = makeEngineServices();
         services.systemUi = std::make_unique<CMainWindowUi>(owner);
-        services.stage = makeStage(owner, std::make_shared<CFirstFrameReport>(options));
+        services.stage = makeStage(owner, options, std::make_shared<CFirstFrameReport>(options));
         services.headless = options.headless;
         // A window reads the devices; headless runs are driven by a scripted source that
         // presses the left button in frames N, 2N, ... (-autoclick N).

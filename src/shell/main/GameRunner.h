@@ -20,6 +20,7 @@ struct RunOptions {
   std::string dumpVarsPath;
   std::string screenshotPath;
   std::string inputPath;  // a timed input script (-input FILE)
+  bool forceSoftwareRender = false;  // the "fsr" switch
   // Print one line when the first frame has been presented, with the time since the
   // process started and since mainStarted (read at the top of main).
   bool reportFirstFrame = false;
