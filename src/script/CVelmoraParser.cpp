@@ -278,13 +278,15 @@ void CVelmoraParser::directive(const std::string& name, const Parameters& parame
 void CVelmoraParser::lineTagDirective(const Parameters& parameters) {
   const auto allow = parameters.find("allow");
   const auto prefix = parameters.find("prefix");
-  setLineStartCharacters("*");
   if (allow == parameters.end() || CIni::parseInt(allow->second) == 0) {
+    setLineStartCharacters("*");
     setLetterLineTags(false);
   } else if (prefix != parameters.end() && !prefix->second.empty()) {
+    // A prefix joins those allowed before; only a directive without one resets them.
     addLineStartCharacter(prefix->second[0]);
     setLetterLineTags(false);
   } else {
+    setLineStartCharacters("*");
     setLetterLineTags(true);
   }
 }

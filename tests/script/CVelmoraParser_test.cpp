@@ -156,6 +156,14 @@ TEST(CVelmoraParserTest, LetterLineTagsNeedTagIni) {
   const Parsed prefixed =
       parse("[&linetag allow=1 prefix=#]\n#wait 5\nwait 5\n", true, tagIni("[wait]\n0=time\n"));
   EXPECT_EQ(prefixed.blocks, (Blocks{block("wait", {{"time", "5"}}, 2), print("wait 5", 3)}));
+
+  // A second prefix joins the first; only a directive without one resets to "*".
+  const Parsed twoPrefixes = parse(
+      "[&linetag allow=1 prefix=#]\n[&linetag allow=1 prefix=%]\n#wait 1\n%wait 2\n"
+      "[&linetag allow=1]\n#wait 3\n",
+      true, tagIni("[wait]\n0=time\n"));
+  EXPECT_EQ(twoPrefixes.blocks, (Blocks{block("wait", {{"time", "1"}}, 3), block("wait", {{"time", "2"}}, 4),
+                                        print("#wait 3", 6)}));
 }
 
 TEST(CVelmoraParserTest, DirectivesInsertScriptText) {
