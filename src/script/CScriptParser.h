@@ -46,8 +46,10 @@ class CScriptParser {
   void parseInserted(const std::string& text);
 
   void setImmediateCharacters(const std::string& characters);
+  // Line-start characters are whole characters of the current charset, so a multi-byte
+  // one never matches the lead byte of another character.
   void setLineStartCharacters(const std::string& characters);
-  void addLineStartCharacter(char character);
+  void addLineStartCharacter(const std::string& character);
   void addTagCharacters(char open, char close);
   void addLineComment(const std::string& marker);
   void addBlockComment(const std::string& open, const std::string& close);
@@ -114,12 +116,14 @@ class CScriptParser {
   void run();
   void rebuildTables();
   bool skipComment();
+  // Length of the line-start character at the current position; 0 when none is there.
+  std::size_t lineStartAt() const;
 
   int m_charset;
   bool m_letterLineTags = true;
   bool m_inserting = false;
   std::string m_immediateCharacters;
-  std::string m_lineStartCharacters;
+  std::vector<std::string> m_lineStartCharacters;
   std::vector<std::pair<char, char>> m_tagCharacters;
   std::vector<std::string> m_lineComments;
   std::vector<BlockComment> m_blockComments;

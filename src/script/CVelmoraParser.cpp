@@ -283,7 +283,10 @@ void CVelmoraParser::lineTagDirective(const Parameters& parameters) {
     setLetterLineTags(false);
   } else if (prefix != parameters.end() && !prefix->second.empty()) {
     // A prefix joins those allowed before; only a directive without one resets them.
-    addLineStartCharacter(prefix->second[0]);
+    // Its first character is taken whole: a lone lead byte would split every character
+    // that shares it.
+    const std::string& text = prefix->second;
+    addLineStartCharacter(text.substr(0, characterLength(charset(), text.data(), text.data() + text.size())));
     setLetterLineTags(false);
   } else {
     setLineStartCharacters("*");

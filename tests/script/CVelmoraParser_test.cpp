@@ -204,6 +204,24 @@ TEST(CVelmoraParserTest, ShiftJisTrailBytesAreNeverSyntax) {
             "(3): 未知のプリプロセッサ &ソ が見つかりました。無視されます。");
 }
 
+TEST(CVelmoraParserTest, MultiByteLineTagPrefixIsOneWholeCharacter) {
+  // A full-width prefix shares its lead byte with the brackets that open dialogue
+  // lines ("「" in code page 932, "（" in UTF-8); those lines stay text.
+  const struct {
+    int charset;
+    const char* dialogue;
+  } cases[] = {{CharsetShiftJis, "「あ」"}, {CharsetUtf8, "（あ）"}};
+  for (const auto& testCase : cases) {
+    const std::string dialogue = fromUtf8(testCase.dialogue, testCase.charset);
+    const std::string script =
+        fromUtf8("[&linetag allow=1 prefix=＃]\n＃wait 5\n", testCase.charset) + dialogue + "\n";
+    const Parsed parsed = parse(script, true, tagIni("[wait]\n0=time\n"), testCase.charset);
+    EXPECT_EQ(parsed.blocks, (Blocks{block("wait", {{"time", "5"}}, 2), print(dialogue, 3)}))
+        << testCase.dialogue;
+    EXPECT_TRUE(parsed.errors.empty()) << testCase.dialogue;
+  }
+}
+
 std::string word(std::uint32_t value) {
   return {static_cast<char>(value), static_cast<char>(value >> 8), static_cast<char>(value >> 16),
           static_cast<char>(value >> 24)};
