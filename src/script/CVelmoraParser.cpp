@@ -108,6 +108,10 @@ void CVelmoraParser::parse() {
   if (isPrecompiled(m_text.data(), m_text.size())) {
     readPrecompiled();
   } else {
+    // Editors may open a UTF-8 file with a byte-order mark; it belongs to no line.
+    if (charset() == CharsetUtf8 && m_end - m_position >= 3 &&
+        std::memcmp(m_position, "\xEF\xBB\xBF", 3) == 0)
+      m_position += 3;
     reserveBlocks();
     CScriptParser::parse();
   }

@@ -90,6 +90,11 @@ TEST(CVelmoraParserTest, LabelsStartAtColumnZeroOrAfterTabs) {
   const Parsed parsed = parse("*start\nA\n  *start\n\t*next ignored,args\nB\n*next\n");
   EXPECT_EQ(parsed.blocks, (Blocks{print("A", 2), print("*start", 3), print("B", 5)}));
   EXPECT_EQ(parsed.labels, (CVelmoraParser::Labels{{"start", 0}, {"next", 3}}));
+
+  // An editor's UTF-8 byte-order mark is neither text nor in the way of a first label.
+  const Parsed marked = parse("\xEF\xBB\xBF*start\nA\n");
+  EXPECT_EQ(marked.blocks, Blocks{print("A", 2)});
+  EXPECT_EQ(marked.labels, (CVelmoraParser::Labels{{"start", 0}}));
 }
 
 TEST(CVelmoraParserTest, IfElseifElseCompilesToSevenBlocks) {
