@@ -84,11 +84,16 @@ class CScriptParser {
   void readToken(const TokenTable& table, std::string& out);
   // Builds a token table from the current charset and comment markers.
   TokenTable tokenTable(const std::string& stops, bool skipComments) const;
-  // Length of the character at p, never past the end.
+  // Length of the character at p, never past the end. A newline is never part of a
+  // multi-byte character: a lead byte before one stands alone, so a broken character
+  // cannot join two lines.
   std::size_t characterAt(const char* p) const {
-    const std::size_t length = m_characterLength[static_cast<unsigned char>(*p)];
+    std::size_t length = m_characterLength[static_cast<unsigned char>(*p)];
     const auto left = static_cast<std::size_t>(m_end - p);
-    return length < left ? length : left;
+    if (length > left) length = left;
+    for (std::size_t i = 1; i < length; ++i)
+      if (p[i] == '\n') return i;
+    return length;
   }
   void consumeNewline() {
     ++m_position;

@@ -209,6 +209,19 @@ TEST(CVelmoraParserTest, ShiftJisTrailBytesAreNeverSyntax) {
             "(3): 未知のプリプロセッサ &ソ が見つかりました。無視されます。");
 }
 
+TEST(CVelmoraParserTest, LeadByteBeforeNewlineStandsAlone) {
+  // A broken character at a line's end must not swallow the newline: the next line
+  // keeps its label and every later block its line number.
+  for (const int charset : {CharsetShiftJis, CharsetUtf8}) {
+    const std::string broken = charset == CharsetShiftJis ? "\x81" : "\xE3\x81";
+    const Parsed parsed =
+        parse("A" + broken + "\n*next\n[p a=" + broken + "\n]\nB\n", false, nullptr, charset);
+    EXPECT_EQ(parsed.blocks, (Blocks{print("A" + broken, 1), block("p", {{"a", broken}}, 3), print("B", 5)}))
+        << charset;
+    EXPECT_EQ(parsed.labels, (CVelmoraParser::Labels{{"next", 1}})) << charset;
+  }
+}
+
 TEST(CVelmoraParserTest, MultiByteLineTagPrefixIsOneWholeCharacter) {
   // A full-width prefix shares its lead byte with the brackets that open dialogue
   // lines ("「" in code page 932, "（" in UTF-8); those lines stay text.
