@@ -52,16 +52,18 @@ void CScriptParser::setLineStartCharacters(const std::string& characters) {
   const char* const end = characters.data() + characters.size();
   for (const char* p = characters.data(); p < end;) {
     const std::size_t length = characterLength(m_charset, p, end);
-    m_lineStartCharacters.emplace_back(p, length);
+    m_lineStartCharacters.emplace(p, length);
     p += length;
   }
   rebuildTables();
 }
 
 void CScriptParser::addLineStartCharacter(const std::string& character) {
+  // A script may repeat the directive that adds one as often as it likes: the set stays
+  // one entry per character, and only its first byte's mark changes.
   if (character.empty()) return;
-  m_lineStartCharacters.push_back(character);
-  rebuildTables();
+  m_lineStartCharacters.insert(character);
+  m_isLineStart[static_cast<unsigned char>(character[0])] = true;
 }
 
 void CScriptParser::addTagCharacters(char open, char close) {
@@ -173,9 +175,7 @@ void CScriptParser::run() {
 
 std::size_t CScriptParser::lineStartAt() const {
   const std::size_t length = characterAt(m_position);
-  for (const auto& character : m_lineStartCharacters)
-    if (character.size() == length && std::memcmp(m_position, character.data(), length) == 0) return length;
-  return 0;
+  return m_lineStartCharacters.count(std::string_view(m_position, length)) != 0 ? length : 0;
 }
 
 bool CScriptParser::skipComment() {

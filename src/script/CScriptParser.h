@@ -7,7 +7,10 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "script/CScriptBlock.h"
@@ -128,7 +131,7 @@ class CScriptParser {
   bool m_letterLineTags = true;
   bool m_inserting = false;
   std::string m_immediateCharacters;
-  std::vector<std::string> m_lineStartCharacters;
+  std::set<std::string, std::less<>> m_lineStartCharacters;  // whole characters
   std::vector<std::pair<char, char>> m_tagCharacters;
   std::vector<std::string> m_lineComments;
   std::vector<BlockComment> m_blockComments;
