@@ -47,6 +47,7 @@ class CScriptParser {
   // Parses text at the current position as if it stood there, keeping the current
   // line number. Ignored while an inserted text is being parsed (no nesting).
   void parseInserted(const std::string& text);
+  bool inserting() const { return m_inserting; }
 
   void setImmediateCharacters(const std::string& characters);
   // Line-start characters are whole characters of the current charset, so a multi-byte

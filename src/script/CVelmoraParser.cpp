@@ -27,6 +27,7 @@ enum CVelmoraParser::Message : int {
   MSG_UNKNOWN_DIRECTIVE_BEFORE,
   MSG_UNKNOWN_DIRECTIVE_AFTER,
   MSG_PRECOMPILED_TRUNCATED,
+  MSG_INSERTIONS_STOPPED,
   MSG_COUNT
 };
 
@@ -46,6 +47,7 @@ const char* const kMessagesUtf8[] = {
     "未知のプリプロセッサ ",
     " が見つかりました。無視されます。",
     "pre-compiled script ends inside record ",
+    "inserted text exceeds four times the script's size; no more is inserted",
 };
 
 using MessageTable = std::array<std::string, sizeof kMessagesUtf8 / sizeof kMessagesUtf8[0]>;
@@ -112,6 +114,8 @@ void CVelmoraParser::parse() {
     if (charset() == CharsetUtf8 && m_end - m_position >= 3 &&
         std::memcmp(m_position, "\xEF\xBB\xBF", 3) == 0)
       m_position += 3;
+    m_insertionBudget =
+        kInsertedBytesPerScriptByte * static_cast<std::size_t>(m_end - m_position) + kInsertedBytesAllowance;
     reserveBlocks();
     CScriptParser::parse();
   }
@@ -327,8 +331,18 @@ void CVelmoraParser::autoInsertDirective(const Parameters& parameters) {
   }
 }
 
+void CVelmoraParser::insert(const std::string& text) {
+  if (text.empty() || inserting() || m_insertionsStopped) return;
+  if (text.size() > m_insertionBudget) {
+    m_insertionsStopped = true;
+    return addError(line(), MSG_INSERTIONS_STOPPED);
+  }
+  m_insertionBudget -= text.size();
+  parseInserted(text);
+}
+
 void CVelmoraParser::onLineHead() {
-  parseInserted(m_lineHeadInsertion);
+  insert(m_lineHeadInsertion);
 }
 
 void CVelmoraParser::onText(std::string text, std::size_t leadingSpaces, int line) {
@@ -341,13 +355,13 @@ void CVelmoraParser::onTextLineEnd(const std::string& lastCharacter) {
   if (!m_textEndInsertions.empty()) {
     auto entry = m_textEndInsertions.find(lastCharacter);
     if (entry == m_textEndInsertions.end()) entry = m_textEndInsertions.find(std::string());
-    if (entry != m_textEndInsertions.end()) parseInserted(entry->second);
+    if (entry != m_textEndInsertions.end()) insert(entry->second);
   }
-  parseInserted(m_lineEndInsertion);
+  insert(m_lineEndInsertion);
 }
 
 void CVelmoraParser::onBlankLine() {
-  parseInserted(m_blankLineInsertion);
+  insert(m_blankLineInsertion);
 }
 
 namespace {

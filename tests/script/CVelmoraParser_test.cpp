@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -191,6 +192,21 @@ TEST(CVelmoraParserTest, DirectivesInsertScriptText) {
   // Inserted text that is itself text at a line head does not insert again.
   const Parsed nested = parse("[&autoinsert target=linehead command=\"- \"]\nA\nB");
   EXPECT_EQ(nested.blocks, (Blocks{print("- ", 2), print("A", 2), print("- ", 3), print("B", 3)}));
+}
+
+TEST(CVelmoraParserTest, InsertionsStopAtABudgetTiedToTheScriptSize) {
+  // Every line end would insert 2000 click waits into 2000 lines: four million blocks
+  // from 6 KB of script. The insertions stop with one error; the script's own text stays.
+  std::string script = "[&autoinsert target=lineend command=\"" + std::string(2000, '@') + "\"]\n";
+  for (int i = 0; i < 2000; ++i) script += "a\n";
+  const Parsed parsed = parse(script);
+  EXPECT_LT(parsed.blocks.size(), 200000u);
+  EXPECT_EQ(std::count(parsed.blocks.begin(), parsed.blocks.end(), print("a", 2)), 1);
+  EXPECT_EQ(std::count_if(parsed.blocks.begin(), parsed.blocks.end(),
+                          [](const CScriptBlock& b) { return b.name() == "print"; }),
+            2000);
+  ASSERT_EQ(parsed.errors.size(), 1u);
+  EXPECT_EQ(parsed.errors[0].rfind("(", 0), 0u);
 }
 
 TEST(CVelmoraParserTest, ShiftJisTrailBytesAreNeverSyntax) {
