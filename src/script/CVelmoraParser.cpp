@@ -401,14 +401,17 @@ bool readPrecompiledBlock(PrecompiledReader& reader, CScriptBlock& block) {
   std::uint32_t line = 0, count = 0;
   if (!reader.readWord(line) || !reader.readWord(count)) return false;
   block.setLine(static_cast<std::int32_t>(line));
-  std::string name, value;
   // Every parameter takes at least ten bytes, so a hostile count ends at the data's end;
-  // the reservation is capped for the same reason.
-  block.parameters().reserve(std::min<std::uint32_t>(count, 64));
+  // the reservation is capped for the same reason. The pairs are sorted once at the
+  // end: inserting them one by one into the sorted set costs the square of their number.
+  std::vector<CScriptBlock::Parameters::value_type> pairs;
+  pairs.reserve(std::min<std::uint32_t>(count, 64));
   for (std::uint32_t i = 0; i < count; ++i) {
+    std::string name, value;
     if (!reader.readString(name) || !reader.readString(value)) return false;
-    block.set(name, std::move(value));
+    pairs.emplace_back(std::move(name), std::move(value));
   }
+  block.parameters() = CScriptBlock::Parameters::fromPairs(pairs);
   return true;
 }
 }  // namespace

@@ -295,6 +295,14 @@ TEST(CVelmoraParserTest, PrecompiledScripts) {
     EXPECT_EQ(broken.errors().size(), 1u) << i;
   }
 
+  // Parameters come in any order; of equal names the last one stands.
+  CVelmoraParser unsorted(nullptr);
+  unsorted.setText(std::string("ASB0\0", 5) + word(1) + word(0) + asbString("ch") + word(3) + word(3) +
+                   asbString("b") + asbString("1") + asbString("a") + asbString("x") + asbString("b") +
+                   asbString("2"));
+  unsorted.parse();
+  EXPECT_EQ(unsorted.blocks(), Blocks{block("ch", {{"a", "x"}, {"b", "2"}}, 3)});
+
   // Without the zero fifth byte it is ordinary text.
   const Parsed text = parse("ASB1x");
   EXPECT_EQ(text.blocks, Blocks{print("ASB1x", 1)});
