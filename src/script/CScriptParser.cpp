@@ -48,13 +48,22 @@ void CScriptParser::setImmediateCharacters(const std::string& characters) {
 }
 
 void CScriptParser::setLineStartCharacters(const std::string& characters) {
-  m_lineStartCharacters = characters;
+  m_lineStartCharacters.clear();
+  const char* const end = characters.data() + characters.size();
+  for (const char* p = characters.data(); p < end;) {
+    const std::size_t length = characterLength(m_charset, p, end);
+    m_lineStartCharacters.emplace(p, length);
+    p += length;
+  }
   rebuildTables();
 }
 
-void CScriptParser::addLineStartCharacter(char character) {
-  m_lineStartCharacters += character;
-  rebuildTables();
+void CScriptParser::addLineStartCharacter(const std::string& character) {
+  // A script may repeat the directive that adds one as often as it likes: the set stays
+  // one entry per character, and only its first byte's mark changes.
+  if (character.empty()) return;
+  m_lineStartCharacters.insert(character);
+  m_isLineStart[static_cast<unsigned char>(character[0])] = true;
 }
 
 void CScriptParser::addTagCharacters(char open, char close) {
@@ -81,7 +90,9 @@ void CScriptParser::rebuildTables() {
         static_cast<unsigned char>(characterLength(m_charset, probe, probe + sizeof probe));
   }
   m_isImmediate = byteSet(m_immediateCharacters.data(), m_immediateCharacters.size());
-  m_isLineStart = byteSet(m_lineStartCharacters.data(), m_lineStartCharacters.size());
+  m_isLineStart = {};
+  for (const auto& character : m_lineStartCharacters)
+    m_isLineStart[static_cast<unsigned char>(character[0])] = true;
   m_isCommentStart = {};
   for (const auto& marker : m_lineComments) m_isCommentStart[static_cast<unsigned char>(marker[0])] = true;
   for (const auto& comment : m_blockComments)
@@ -150,8 +161,9 @@ void CScriptParser::run() {
     } else if (c == '\n') {
       if (m_atLineStart != 0) onBlankLine();
       consumeNewline();
-    } else if (m_atLineStart != 0 && c != static_cast<unsigned char>(m_escape) && m_isLineStart[c]) {
-      ++m_position;
+    } else if (m_atLineStart != 0 && c != static_cast<unsigned char>(m_escape) && m_isLineStart[c] &&
+               lineStartAt() != 0) {
+      m_position += lineStartAt();
       readLineCommand(static_cast<char>(c));
     } else if (m_atLineStart != 0 && m_letterLineTags && (isLatinLetter(c) || c == '&')) {
       readLineCommand(0);
@@ -159,6 +171,11 @@ void CScriptParser::run() {
       readText();
     }
   }
+}
+
+std::size_t CScriptParser::lineStartAt() const {
+  const std::size_t length = characterAt(m_position);
+  return m_lineStartCharacters.count(std::string_view(m_position, length)) != 0 ? length : 0;
 }
 
 bool CScriptParser::skipComment() {

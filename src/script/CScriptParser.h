@@ -7,7 +7,10 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "script/CScriptBlock.h"
@@ -44,10 +47,13 @@ class CScriptParser {
   // Parses text at the current position as if it stood there, keeping the current
   // line number. Ignored while an inserted text is being parsed (no nesting).
   void parseInserted(const std::string& text);
+  bool inserting() const { return m_inserting; }
 
   void setImmediateCharacters(const std::string& characters);
+  // Line-start characters are whole characters of the current charset, so a multi-byte
+  // one never matches the lead byte of another character.
   void setLineStartCharacters(const std::string& characters);
-  void addLineStartCharacter(char character);
+  void addLineStartCharacter(const std::string& character);
   void addTagCharacters(char open, char close);
   void addLineComment(const std::string& marker);
   void addBlockComment(const std::string& open, const std::string& close);
@@ -82,11 +88,16 @@ class CScriptParser {
   void readToken(const TokenTable& table, std::string& out);
   // Builds a token table from the current charset and comment markers.
   TokenTable tokenTable(const std::string& stops, bool skipComments) const;
-  // Length of the character at p, never past the end.
+  // Length of the character at p, never past the end. A newline is never part of a
+  // multi-byte character: a lead byte before one stands alone, so a broken character
+  // cannot join two lines.
   std::size_t characterAt(const char* p) const {
-    const std::size_t length = m_characterLength[static_cast<unsigned char>(*p)];
+    std::size_t length = m_characterLength[static_cast<unsigned char>(*p)];
     const auto left = static_cast<std::size_t>(m_end - p);
-    return length < left ? length : left;
+    if (length > left) length = left;
+    for (std::size_t i = 1; i < length; ++i)
+      if (p[i] == '\n') return i;
+    return length;
   }
   void consumeNewline() {
     ++m_position;
@@ -114,12 +125,14 @@ class CScriptParser {
   void run();
   void rebuildTables();
   bool skipComment();
+  // Length of the line-start character at the current position; 0 when none is there.
+  std::size_t lineStartAt() const;
 
   int m_charset;
   bool m_letterLineTags = true;
   bool m_inserting = false;
   std::string m_immediateCharacters;
-  std::string m_lineStartCharacters;
+  std::set<std::string, std::less<>> m_lineStartCharacters;  // whole characters
   std::vector<std::pair<char, char>> m_tagCharacters;
   std::vector<std::string> m_lineComments;
   std::vector<BlockComment> m_blockComments;

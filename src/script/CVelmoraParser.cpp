@@ -27,6 +27,7 @@ enum CVelmoraParser::Message : int {
   MSG_UNKNOWN_DIRECTIVE_BEFORE,
   MSG_UNKNOWN_DIRECTIVE_AFTER,
   MSG_PRECOMPILED_TRUNCATED,
+  MSG_INSERTIONS_STOPPED,
   MSG_COUNT
 };
 
@@ -46,6 +47,7 @@ const char* const kMessagesUtf8[] = {
     "未知のプリプロセッサ ",
     " が見つかりました。無視されます。",
     "pre-compiled script ends inside record ",
+    "inserted text exceeds four times the script's size; no more is inserted",
 };
 
 using MessageTable = std::array<std::string, sizeof kMessagesUtf8 / sizeof kMessagesUtf8[0]>;
@@ -108,6 +110,12 @@ void CVelmoraParser::parse() {
   if (isPrecompiled(m_text.data(), m_text.size())) {
     readPrecompiled();
   } else {
+    // Editors may open a UTF-8 file with a byte-order mark; it belongs to no line.
+    if (charset() == CharsetUtf8 && m_end - m_position >= 3 &&
+        std::memcmp(m_position, "\xEF\xBB\xBF", 3) == 0)
+      m_position += 3;
+    m_insertionBudget =
+        kInsertedBytesPerScriptByte * static_cast<std::size_t>(m_end - m_position) + kInsertedBytesAllowance;
     reserveBlocks();
     CScriptParser::parse();
   }
@@ -278,13 +286,18 @@ void CVelmoraParser::directive(const std::string& name, const Parameters& parame
 void CVelmoraParser::lineTagDirective(const Parameters& parameters) {
   const auto allow = parameters.find("allow");
   const auto prefix = parameters.find("prefix");
-  setLineStartCharacters("*");
   if (allow == parameters.end() || CIni::parseInt(allow->second) == 0) {
+    setLineStartCharacters("*");
     setLetterLineTags(false);
   } else if (prefix != parameters.end() && !prefix->second.empty()) {
-    addLineStartCharacter(prefix->second[0]);
+    // A prefix joins those allowed before; only a directive without one resets them.
+    // Its first character is taken whole: a lone lead byte would split every character
+    // that shares it.
+    const std::string& text = prefix->second;
+    addLineStartCharacter(text.substr(0, characterLength(charset(), text.data(), text.data() + text.size())));
     setLetterLineTags(false);
   } else {
+    setLineStartCharacters("*");
     setLetterLineTags(true);
   }
 }
@@ -318,8 +331,18 @@ void CVelmoraParser::autoInsertDirective(const Parameters& parameters) {
   }
 }
 
+void CVelmoraParser::insert(const std::string& text) {
+  if (text.empty() || inserting() || m_insertionsStopped) return;
+  if (text.size() > m_insertionBudget) {
+    m_insertionsStopped = true;
+    return addError(line(), MSG_INSERTIONS_STOPPED);
+  }
+  m_insertionBudget -= text.size();
+  parseInserted(text);
+}
+
 void CVelmoraParser::onLineHead() {
-  parseInserted(m_lineHeadInsertion);
+  insert(m_lineHeadInsertion);
 }
 
 void CVelmoraParser::onText(std::string text, std::size_t leadingSpaces, int line) {
@@ -332,13 +355,13 @@ void CVelmoraParser::onTextLineEnd(const std::string& lastCharacter) {
   if (!m_textEndInsertions.empty()) {
     auto entry = m_textEndInsertions.find(lastCharacter);
     if (entry == m_textEndInsertions.end()) entry = m_textEndInsertions.find(std::string());
-    if (entry != m_textEndInsertions.end()) parseInserted(entry->second);
+    if (entry != m_textEndInsertions.end()) insert(entry->second);
   }
-  parseInserted(m_lineEndInsertion);
+  insert(m_lineEndInsertion);
 }
 
 void CVelmoraParser::onBlankLine() {
-  parseInserted(m_blankLineInsertion);
+  insert(m_blankLineInsertion);
 }
 
 namespace {
@@ -378,14 +401,17 @@ bool readPrecompiledBlock(PrecompiledReader& reader, CScriptBlock& block) {
   std::uint32_t line = 0, count = 0;
   if (!reader.readWord(line) || !reader.readWord(count)) return false;
   block.setLine(static_cast<std::int32_t>(line));
-  std::string name, value;
   // Every parameter takes at least ten bytes, so a hostile count ends at the data's end;
-  // the reservation is capped for the same reason.
-  block.parameters().reserve(std::min<std::uint32_t>(count, 64));
+  // the reservation is capped for the same reason. The pairs are sorted once at the
+  // end: inserting them one by one into the sorted set costs the square of their number.
+  std::vector<CScriptBlock::Parameters::value_type> pairs;
+  pairs.reserve(std::min<std::uint32_t>(count, 64));
   for (std::uint32_t i = 0; i < count; ++i) {
+    std::string name, value;
     if (!reader.readString(name) || !reader.readString(value)) return false;
-    block.set(name, std::move(value));
+    pairs.emplace_back(std::move(name), std::move(value));
   }
+  block.parameters() = CScriptBlock::Parameters::fromPairs(pairs);
   return true;
 }
 }  // namespace

@@ -50,6 +50,11 @@ class CVelmoraParser : public CScriptParser {
   // About what the blocks, their parameters and strings take per byte of script,
   // the block list's spare room included.
   static constexpr std::size_t kHeapBytesPerScriptByte = 8;
+  // Inserted text may take this many bytes per byte of script, plus a fixed allowance;
+  // real scripts insert less than their own size, and the cap keeps a few directives
+  // from multiplying a small file into millions of blocks.
+  static constexpr std::size_t kInsertedBytesPerScriptByte = 4;
+  static constexpr std::size_t kInsertedBytesAllowance = 65536;
 
   void setUp();
   void reserveBlocks();
@@ -68,6 +73,8 @@ class CVelmoraParser : public CScriptParser {
   void lineTagDirective(const Parameters& parameters);
   void scpSupportDirective(const Parameters& parameters, int line);
   void autoInsertDirective(const Parameters& parameters);
+  // Parses inserted text while the insertion budget lasts.
+  void insert(const std::string& text);
   void readPrecompiled();
 
   std::vector<CScriptBlock> m_blocks;
@@ -79,6 +86,8 @@ class CVelmoraParser : public CScriptParser {
   std::shared_ptr<const CIni> m_tagDefinitions;
   std::map<std::string, std::string> m_textEndInsertions;  // last character to script text
   std::string m_blankLineInsertion, m_lineHeadInsertion, m_lineEndInsertion;
+  std::size_t m_insertionBudget = 0;  // bytes of inserted text still allowed
+  bool m_insertionsStopped = false;
 };
 
 }  // namespace velmora

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -90,6 +91,11 @@ TEST(CVelmoraParserTest, LabelsStartAtColumnZeroOrAfterTabs) {
   const Parsed parsed = parse("*start\nA\n  *start\n\t*next ignored,args\nB\n*next\n");
   EXPECT_EQ(parsed.blocks, (Blocks{print("A", 2), print("*start", 3), print("B", 5)}));
   EXPECT_EQ(parsed.labels, (CVelmoraParser::Labels{{"start", 0}, {"next", 3}}));
+
+  // An editor's UTF-8 byte-order mark is neither text nor in the way of a first label.
+  const Parsed marked = parse("\xEF\xBB\xBF*start\nA\n");
+  EXPECT_EQ(marked.blocks, Blocks{print("A", 2)});
+  EXPECT_EQ(marked.labels, (CVelmoraParser::Labels{{"start", 0}}));
 }
 
 TEST(CVelmoraParserTest, IfElseifElseCompilesToSevenBlocks) {
@@ -156,6 +162,14 @@ TEST(CVelmoraParserTest, LetterLineTagsNeedTagIni) {
   const Parsed prefixed =
       parse("[&linetag allow=1 prefix=#]\n#wait 5\nwait 5\n", true, tagIni("[wait]\n0=time\n"));
   EXPECT_EQ(prefixed.blocks, (Blocks{block("wait", {{"time", "5"}}, 2), print("wait 5", 3)}));
+
+  // A second prefix joins the first; only a directive without one resets to "*".
+  const Parsed twoPrefixes = parse(
+      "[&linetag allow=1 prefix=#]\n[&linetag allow=1 prefix=%]\n#wait 1\n%wait 2\n"
+      "[&linetag allow=1]\n#wait 3\n",
+      true, tagIni("[wait]\n0=time\n"));
+  EXPECT_EQ(twoPrefixes.blocks, (Blocks{block("wait", {{"time", "1"}}, 3), block("wait", {{"time", "2"}}, 4),
+                                        print("#wait 3", 6)}));
 }
 
 TEST(CVelmoraParserTest, DirectivesInsertScriptText) {
@@ -180,6 +194,21 @@ TEST(CVelmoraParserTest, DirectivesInsertScriptText) {
   EXPECT_EQ(nested.blocks, (Blocks{print("- ", 2), print("A", 2), print("- ", 3), print("B", 3)}));
 }
 
+TEST(CVelmoraParserTest, InsertionsStopAtABudgetTiedToTheScriptSize) {
+  // Every line end would insert 2000 click waits into 2000 lines: four million blocks
+  // from 6 KB of script. The insertions stop with one error; the script's own text stays.
+  std::string script = "[&autoinsert target=lineend command=\"" + std::string(2000, '@') + "\"]\n";
+  for (int i = 0; i < 2000; ++i) script += "a\n";
+  const Parsed parsed = parse(script);
+  EXPECT_LT(parsed.blocks.size(), 200000u);
+  EXPECT_EQ(std::count(parsed.blocks.begin(), parsed.blocks.end(), print("a", 2)), 1);
+  EXPECT_EQ(std::count_if(parsed.blocks.begin(), parsed.blocks.end(),
+                          [](const CScriptBlock& b) { return b.name() == "print"; }),
+            2000);
+  ASSERT_EQ(parsed.errors.size(), 1u);
+  EXPECT_EQ(parsed.errors[0].rfind("(", 0), 0u);
+}
+
 TEST(CVelmoraParserTest, ShiftJisTrailBytesAreNeverSyntax) {
   // "ソ" ends in 0x5C (backslash) and "ー" in 0x5B ("[") in code page 932.
   const std::string so = fromUtf8("ソ", CharsetShiftJis);
@@ -194,6 +223,37 @@ TEST(CVelmoraParserTest, ShiftJisTrailBytesAreNeverSyntax) {
   ASSERT_EQ(parsed.errors.size(), 1u);
   EXPECT_EQ(convertCharset(parsed.errors[0], CharsetShiftJis, CharsetUtf8),
             "(3): 未知のプリプロセッサ &ソ が見つかりました。無視されます。");
+}
+
+TEST(CVelmoraParserTest, LeadByteBeforeNewlineStandsAlone) {
+  // A broken character at a line's end must not swallow the newline: the next line
+  // keeps its label and every later block its line number.
+  for (const int charset : {CharsetShiftJis, CharsetUtf8}) {
+    const std::string broken = charset == CharsetShiftJis ? "\x81" : "\xE3\x81";
+    const Parsed parsed =
+        parse("A" + broken + "\n*next\n[p a=" + broken + "\n]\nB\n", false, nullptr, charset);
+    EXPECT_EQ(parsed.blocks, (Blocks{print("A" + broken, 1), block("p", {{"a", broken}}, 3), print("B", 5)}))
+        << charset;
+    EXPECT_EQ(parsed.labels, (CVelmoraParser::Labels{{"next", 1}})) << charset;
+  }
+}
+
+TEST(CVelmoraParserTest, MultiByteLineTagPrefixIsOneWholeCharacter) {
+  // A full-width prefix shares its lead byte with the brackets that open dialogue
+  // lines ("「" in code page 932, "（" in UTF-8); those lines stay text.
+  const struct {
+    int charset;
+    const char* dialogue;
+  } cases[] = {{CharsetShiftJis, "「あ」"}, {CharsetUtf8, "（あ）"}};
+  for (const auto& testCase : cases) {
+    const std::string dialogue = fromUtf8(testCase.dialogue, testCase.charset);
+    const std::string script =
+        fromUtf8("[&linetag allow=1 prefix=＃]\n＃wait 5\n", testCase.charset) + dialogue + "\n";
+    const Parsed parsed = parse(script, true, tagIni("[wait]\n0=time\n"), testCase.charset);
+    EXPECT_EQ(parsed.blocks, (Blocks{block("wait", {{"time", "5"}}, 2), print(dialogue, 3)}))
+        << testCase.dialogue;
+    EXPECT_TRUE(parsed.errors.empty()) << testCase.dialogue;
+  }
 }
 
 std::string word(std::uint32_t value) {
@@ -234,6 +294,14 @@ TEST(CVelmoraParserTest, PrecompiledScripts) {
     EXPECT_EQ(broken.blocks().size(), keptBlocks[i]) << i;
     EXPECT_EQ(broken.errors().size(), 1u) << i;
   }
+
+  // Parameters come in any order; of equal names the last one stands.
+  CVelmoraParser unsorted(nullptr);
+  unsorted.setText(std::string("ASB0\0", 5) + word(1) + word(0) + asbString("ch") + word(3) + word(3) +
+                   asbString("b") + asbString("1") + asbString("a") + asbString("x") + asbString("b") +
+                   asbString("2"));
+  unsorted.parse();
+  EXPECT_EQ(unsorted.blocks(), Blocks{block("ch", {{"a", "x"}, {"b", "2"}}, 3)});
 
   // Without the zero fifth byte it is ordinary text.
   const Parsed text = parse("ASB1x");

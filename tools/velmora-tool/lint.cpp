@@ -14,6 +14,7 @@
 #include "file/CPackFile.h"
 #include "file/CVelmoraPackFile.h"
 #include "file/Charset.h"
+#include "file/TextEncoding.h"
 #include "script/CVelmoraParser.h"
 #include "shell/CIni.h"
 
@@ -31,13 +32,23 @@ bool readFile(const fs::path& path, std::string& out) {
 
 // Names on disk are UTF-8; archive names are in the game's charset. Either way only
 // ASCII letters change, so a Shift_JIS trail byte is never upper-cased.
-std::string upperCase(std::string text, int charset = CharsetUtf8) { return toUpperAscii(charset, std::move(text)); }
+std::string upperCase(std::string text, int charset = CharsetUtf8) {
+  return toUpperAscii(charset, std::move(text));
+}
 
 // The game's charset: CHARSET of [WINDOWS] in "system.ini", UTF-8 or else Shift_JIS.
+// The file is found as the engine finds it, loose or in the root archive, and a UTF-8
+// byte-order mark is dropped so that it cannot hide the section name.
 int gameCharset() {
+  CVelmoraPackFile file;
+  file.setCharset(CharsetUtf8);
   std::string text;
-  if (!readFile("system.ini", text)) return CharsetShiftJis;
-  CIni ini;
+  if (file.open("system.ini") || !file.readAll(text)) return CharsetShiftJis;
+  CIni ini(CharsetShiftJis);
+  if (detectEncoding(text) == EncodingUtf8) {
+    ini.setCharset(CharsetUtf8);
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+  }
   ini.parse(text);
   return upperCase(ini.get("WINDOWS", "CHARSET")) == "UTF-8" ? CharsetUtf8 : CharsetShiftJis;
 }
@@ -81,12 +92,12 @@ std::size_t lintArchives(const std::vector<fs::path>& looseFiles, int charset) {
   }
   std::size_t errors = 0;
   std::error_code error;
-  CPackFile::setRootArchiveName("root.pfs");
   for (const auto& entry : fs::directory_iterator(".", error)) {
     if (upperCase(entry.path().extension().string()) != ".PFS") continue;
     const std::string archive = entry.path().filename().string();
     const std::string stem = entry.path().stem().string();
-    const std::string prefix = upperCase(archive) == "ROOT.PFS" ? "" : convertCharset(stem, CharsetUtf8, charset) + "\\";
+    const std::string prefix =
+        upperCase(archive) == "ROOT.PFS" ? "" : convertCharset(stem, CharsetUtf8, charset) + "\\";
     std::vector<std::string> names;
     CVelmoraPackFile lister;
     if (lister.listArchive(archive, names)) {
@@ -96,7 +107,8 @@ std::size_t lintArchives(const std::vector<fs::path>& looseFiles, int charset) {
     }
     for (const std::string& inner : names) {
       const std::string name = prefix + inner;
-      if (!isScenarioName(name) || std::count(loose.begin(), loose.end(), upperCase(name, charset)) != 0) continue;
+      if (!isScenarioName(name) || std::count(loose.begin(), loose.end(), upperCase(name, charset)) != 0)
+        continue;
       CVelmoraPackFile file;
       std::string text;
       const std::string shown = archive + ":" + convertCharset(inner, charset, CharsetUtf8);
@@ -138,6 +150,7 @@ int runLint(const std::vector<std::string>& args) {
                  error.message().c_str());
     return 2;
   }
+  CPackFile::setRootArchiveName("root.pfs");
   const int charset = gameCharset();
   setDefaultCharset(charset);
   std::size_t errors = 0;
