@@ -47,7 +47,7 @@ const char* const kMessagesUtf8[] = {
     "未知のプリプロセッサ ",
     " が見つかりました。無視されます。",
     "pre-compiled script ends inside record ",
-    "inserted text exceeds four times the script's size; no more is inserted",
+    "inserted text exceeds sixteen times the script's size; no more is inserted",
 };
 
 using MessageTable = std::array<std::string, sizeof kMessagesUtf8 / sizeof kMessagesUtf8[0]>;

@@ -53,8 +53,8 @@ class CVelmoraParser : public CScriptParser {
   // Inserted text may take this many bytes per byte of script, plus a fixed allowance;
   // real scripts insert less than their own size, and the cap keeps a few directives
   // from multiplying a small file into millions of blocks.
-  static constexpr std::size_t kInsertedBytesPerScriptByte = 4;
-  static constexpr std::size_t kInsertedBytesAllowance = 65536;
+  static constexpr std::size_t kInsertedBytesPerScriptByte = 16;
+  static constexpr std::size_t kInsertedBytesAllowance = std::size_t(256) << 10;
 
   void setUp();
   void reserveBlocks();

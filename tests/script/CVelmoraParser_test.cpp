@@ -200,7 +200,7 @@ TEST(CVelmoraParserTest, InsertionsStopAtABudgetTiedToTheScriptSize) {
   std::string script = "[&autoinsert target=lineend command=\"" + std::string(2000, '@') + "\"]\n";
   for (int i = 0; i < 2000; ++i) script += "a\n";
   const Parsed parsed = parse(script);
-  EXPECT_LT(parsed.blocks.size(), 200000u);
+  EXPECT_LT(parsed.blocks.size(), 500000u);
   EXPECT_EQ(std::count(parsed.blocks.begin(), parsed.blocks.end(), print("a", 2)), 1);
   EXPECT_EQ(std::count_if(parsed.blocks.begin(), parsed.blocks.end(),
                           [](const CScriptBlock& b) { return b.name() == "print"; }),
