@@ -39,6 +39,11 @@ std::shared_ptr<IDisplayObject> CLayer::clone(bool copyState) const {
     copy->m_handlers[i] = m_handlers[i];
     copy->m_handlerEnabled[i] = m_handlerEnabled[i];
   }
+  // The pointer state goes along, so that a page committed in place of this one does not
+  // report a rollover for a pointer that has not moved.
+  copy->m_hover = m_hover;
+  copy->m_syncHover = m_syncHover;
+  copy->m_lastPass = m_lastPass;
   copy->m_dragStartPointer = m_dragStartPointer;
   copy->m_dragStartPosition = m_dragStartPosition;
   copy->m_inverseWorld = m_inverseWorld;

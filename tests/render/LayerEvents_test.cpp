@@ -182,6 +182,21 @@ TEST(LayerEvents, LayerAppearingUnderTheRestingPointerReportsOnlyTheRollout) {
   EXPECT_EQ(f.take(), (std::vector<Event>{{LAYER_EVENT_ROLLOUT, "out"}}));
 }
 
+// A rollover handler that edits its own button and flips (a new page object) must not
+// see the resting pointer enter again on every following frame.
+TEST(LayerEvents, CommittedBackPageKeepsThePointerState) {
+  EventFixture f;
+  auto node = f.addImage("b", "opaque", 10, 10);
+  EventFixture::handle(*node, LAYER_EVENT_ROLLOVER, "over");
+  f.frame(12, 12);
+  EXPECT_EQ(f.take(), (std::vector<Event>{{LAYER_EVENT_ROLLOVER, "over"}}));
+  node->getBackPage()->setAlpha(0.5f);
+  f.stage->getRoot()->commit();
+  f.frame(12, 12);
+  f.frame(12, 12);
+  EXPECT_TRUE(f.take().empty());
+}
+
 TEST(LayerEvents, RolloutInstalledAloneUnderThePointerStartsFromThePointer) {
   EventFixture f;
   auto node = f.addImage("b", "opaque", 10, 10);
