@@ -318,6 +318,8 @@ void CLayerTags::lyrename(CScriptBlock& block, bool replaying) {
   if (to == id) return;
   auto root = m_stage.getRoot();
   root->setLayer(id, nullptr);
+  // A node already at the target goes as "lydel" takes it, records of its subtree too.
+  deleteNode(to, replaying);
   root->setLayer(to, node);
   if (!replaying) m_records->rename(id, to);
 }

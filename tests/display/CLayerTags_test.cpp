@@ -232,6 +232,30 @@ TEST_F(LayerTags, LyrenameMovesTheSameNodeWithItsRecords) {
   EXPECT_EQ(node("b.x"), moved);
 }
 
+TEST_F(LayerTags, LyrenameOntoAnExistingIdReplacesThatSubtreeAndItsRecords) {
+  run("lyc", {{"id", "b.y"}, {"file", "red"}});
+  run("lyprop", {{"id", "b"}, {"left", "1"}});
+  run("lyc", {{"id", "a"}, {"file", "red"}});
+  const auto moved = node("a");
+  run("lyrename", {{"id", "a"}, {"to", "b"}});
+  EXPECT_EQ(node("b"), moved);
+  EXPECT_FALSE(stage->getRoot()->findLayer("b.y"));
+  EXPECT_TRUE(tags->records().get("b.y").empty());
+  ASSERT_EQ(tags->records().get("b").size(), 1u);
+  EXPECT_EQ(tags->records().get("b")[0].name(), "lyc");
+  EXPECT_EQ(tags->records().all().size(), 1u);
+  // Onto its own parent: the parent's other children go.
+  run("lyc", {{"id", "c.d"}, {"file", "red"}});
+  run("lyc", {{"id", "c.e"}, {"file", "red"}});
+  const auto child = node("c.d");
+  run("lyrename", {{"id", "c.d"}, {"to", "c"}});
+  EXPECT_EQ(node("c"), child);
+  EXPECT_TRUE(tags->records().get("c.e").empty());
+  ASSERT_EQ(tags->records().get("c").size(), 1u);
+  EXPECT_EQ(tags->records().get("c")[0].get("id"), "c");
+  EXPECT_TRUE(host.logs.empty());
+}
+
 class LayerTagsSave : public LayerTagsFixture {
  protected:
   std::filesystem::path dir =
