@@ -297,6 +297,14 @@ void CLayerTags::deleteNode(const std::string& id, bool replaying) {
   for (const auto& entry : collected) m_records->remove(entry.first);
 }
 
+std::string CLayerTags::currentId(const CLayerSet& node) const {
+  std::map<std::string, std::shared_ptr<CLayerSet>> all;
+  m_stage.getRoot()->collectLayers("", all, "");
+  for (const auto& entry : all)
+    if (entry.second.get() == &node) return entry.first;
+  return std::string();
+}
+
 void CLayerTags::lydel(CScriptBlock& block, bool replaying) {
   const std::string& id = block.get("id");
   if (!isValidId(id)) return;
@@ -525,8 +533,14 @@ void CLayerTags::lytween(CScriptBlock& block, bool replaying) {
   auto endWait = [alive, host] {
     if (!alive.expired() && host->status() == CVelmora::STATUS_WAIT) host->setStatus(CVelmora::STATUS_RUN);
   };
-  auto deleteAtEnd = [alive, this, id] {
-    if (!alive.expired()) deleteNode(id, false);
+  // The node is deleted wherever it is by then: "lyrename" may have moved it, and the
+  // old id may name another layer.
+  std::weak_ptr<CVelmoraLayer> target = node;
+  auto deleteAtEnd = [alive, this, target] {
+    const auto current = target.lock();
+    if (alive.expired() || !current) return;
+    const std::string at = currentId(*current);
+    if (!at.empty()) deleteNode(at, false);
   };
   auto setter = node ? makePropertySetter(node, settings.property())
                      : makePropertySetter(messageLayer, settings.property());

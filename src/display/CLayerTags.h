@@ -21,6 +21,7 @@ namespace velmora {
 
 class CScriptBlock;
 class CVelmora;
+class CLayerSet;
 class CVelmoraLayer;
 class IScriptHost;
 class IStage;
@@ -89,6 +90,8 @@ class CLayerTags {
   std::shared_ptr<CVelmoraLayer> makeImageNode(const std::shared_ptr<ISurface>& surface,
                                                const std::shared_ptr<ISurface>& mask);
   void deleteNode(const std::string& id, bool replaying);
+  // The id under which node sits in the back tree now; empty when it is not there.
+  std::string currentId(const CLayerSet& node) const;
   void applyNodeProperties(CVelmoraLayer& node, const CScriptBlock& block);
   void releaseSurface(const std::shared_ptr<ISurface>& surface);
   void recordTween(const CScriptBlock& block, const class CTweenSettings& settings);

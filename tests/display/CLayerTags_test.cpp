@@ -256,6 +256,20 @@ TEST_F(LayerTags, LyrenameOntoAnExistingIdReplacesThatSubtreeAndItsRecords) {
   EXPECT_TRUE(host.logs.empty());
 }
 
+TEST_F(LayerTags, LyrenameTakesARunningTweenThatDeletesItsNodeAlong) {
+  run("lyc", {{"id", "a"}, {"file", "red"}});
+  run("lytween", {{"id", "a"}, {"param", "left"}, {"to", "10"}, {"time", "100"}, {"delete", "1"}});
+  run("lyrename", {{"id", "a"}, {"to", "b"}});
+  run("lyc", {{"id", "a"}, {"file", "red"}});  // a new layer under the old name
+  const auto fresh = node("a");
+  registry.update(1);
+  registry.update(200);
+  EXPECT_FALSE(node("b"));
+  EXPECT_TRUE(tags->records().get("b").empty());
+  EXPECT_EQ(node("a"), fresh);
+  EXPECT_EQ(tags->records().get("a").size(), 1u);
+}
+
 class LayerTagsSave : public LayerTagsFixture {
  protected:
   std::filesystem::path dir =
