@@ -142,8 +142,10 @@ void CLayerEventTags::record(const CScriptBlock& block, bool replaying) {
 void CLayerEventTags::setOn(int kind, CScriptBlock& block, bool replaying) {
   std::shared_ptr<CLayerSet> node = findImageNode(block);
   if (!node) return;
-  node->setHandler(kind, handlerBlock(block).parameters());
-  record(block, replaying);
+  // The record keeps the file a lone label was resolved against.
+  const CScriptBlock handler = handlerBlock(block);
+  node->setHandler(kind, handler.parameters());
+  record(handler, replaying);
 }
 
 void CLayerEventTags::delOn(int kind, CScriptBlock& block, bool replaying) {
@@ -162,13 +164,14 @@ void CLayerEventTags::lyevent(CScriptBlock& block, bool replaying) {
   }
   std::shared_ptr<CLayerSet> node = findImageNode(block);
   if (!node) return;
+  const CScriptBlock handler = handlerBlock(block);
   if (mode == "init")
-    node->setHandler(kind, handlerBlock(block).parameters());
+    node->setHandler(kind, handler.parameters());
   else if (mode == "reset")
     node->setHandler(kind, LayerHandler());
   else
     node->setHandlerEnabled(kind, mode == "enable");
-  if (!replaying) recordLyevent(block, mode);
+  if (!replaying) recordLyevent(handler, mode);
 }
 
 // Keeps the record minimal: the last "init" or "reset" of a type stands for all earlier

@@ -148,6 +148,18 @@ TEST_F(LayerEventTagsTest, LyeventDisableKeepsTheHandlerAndRecordsStayMinimal) {
   EXPECT_TRUE(recorded.empty());
 }
 
+// A lone label means the installing script's label; the record says which script, so
+// that a load replaying it from another file installs the same handler.
+TEST_F(LayerEventTagsTest, RecordsNameTheFileOfALoneLabel) {
+  boot(ScriptBuilder()
+           .tag("setonclick", {{"id", "b"}, {"label", "B"}})
+           .tag("lyevent", {{"id", "a"}, {"type", "rollover"}, {"mode", "init"}, {"label", "A"}}));
+  ASSERT_EQ(records["b"].size(), 1u);
+  EXPECT_EQ(records["b"][0].get("file"), "main.iet");
+  ASSERT_EQ(records["a"].size(), 1u);
+  EXPECT_EQ(records["a"][0].get("file"), "main.iet");
+}
+
 TEST_F(LayerEventTagsTest, MissingLayersAndLabelsAreLoggedAndTheScriptGoesOn) {
   enableLog(1);
   boot(ScriptBuilder()
