@@ -201,7 +201,8 @@ void CLayerTags::addTweenTo(const std::string& id, int tweenId) {
 }
 
 bool CLayerTags::canPlace(const std::string& id) const {
-  if (!isValidId(id) || id[0] == '~') return false;
+  // "!" names the root, so a node placed under that name could never be addressed.
+  if (!isValidId(id) || id[0] == '~' || id == "!") return false;
   for (std::size_t dot = id.find('.'); dot != std::string::npos; dot = id.find('.', dot + 1)) {
     const auto node = m_stage.getRoot()->findLayer(id.substr(0, dot));
     if (!node) return true;

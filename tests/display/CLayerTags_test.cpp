@@ -74,6 +74,7 @@ TEST_F(LayerTags, BadLycInputLogsAndChangesNothing) {
       {{"id", ".a"}, {"file", "red"}},
       {{"id", "a."}, {"file", "red"}},
       {{"id", ""}, {"file", "red"}},
+      {{"id", "!"}, {"file", "red"}},  // the root's name: no layer could address it
       {{"id", "keep.child"}, {"file", "red"}},             // through an image node
       {{"id", "keep"}, {"file", "red"}, {"mask", "red"}},  // a mask must be 8-bit
       {{"id", "keep"}, {"file", "red"}, {"mask", "missing"}},
@@ -227,7 +228,8 @@ TEST_F(LayerTags, LyrenameMovesTheSameNodeWithItsRecords) {
   run("lyrename", {{"id", "missing"}, {"to", "c"}});
   run("lyrename", {{"id", "b"}, {"to", "b.inner"}});
   run("lyrename", {{"id", "b"}, {"to", "c..d"}});
-  ASSERT_EQ(host.logs.size(), 3u);
+  run("lyrename", {{"id", "b"}, {"to", "!"}});
+  ASSERT_EQ(host.logs.size(), 4u);
   EXPECT_EQ(host.logs[0], kLayerNotFound);
   EXPECT_EQ(node("b.x"), moved);
 }
