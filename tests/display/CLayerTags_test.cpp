@@ -74,7 +74,7 @@ TEST_F(LayerTags, BadLycInputLogsAndChangesNothing) {
       {{"id", ".a"}, {"file", "red"}},
       {{"id", "a."}, {"file", "red"}},
       {{"id", ""}, {"file", "red"}},
-      {{"id", "!"}, {"file", "red"}},  // the root's name: no layer could address it
+      {{"id", "!"}, {"file", "red"}},                      // the root's name: no layer could address it
       {{"id", "keep.child"}, {"file", "red"}},             // through an image node
       {{"id", "keep"}, {"file", "red"}, {"mask", "red"}},  // a mask must be 8-bit
       {{"id", "keep"}, {"file", "red"}, {"mask", "missing"}},
