@@ -123,7 +123,14 @@ std::shared_ptr<IDisplayObject> CLayerSet::clone(bool copyState) const {
 // ---- frame passes ----
 
 void CLayerSet::updateTree(const CMatrix2D& parent, float parentAlpha) {
-  fore().updateTree(parent, parentAlpha);
+  IDisplayObject& page = fore();
+  const float x = page.getX(), y = page.getY();
+  page.updateTree(parent, parentAlpha);
+  // The logic pass moves an image only when the player drags it. The back page follows,
+  // as it follows a tween, so that the next flip keeps the place it was dragged to.
+  if (m_kind != KIND_IMAGE || m_backPage == m_forePage || (page.getX() == x && page.getY() == y)) return;
+  m_pageObject[m_backPage]->setX(page.getX());
+  m_pageObject[m_backPage]->setY(page.getY());
 }
 
 void CLayerSet::drawTree(const CMatrix2D& parent, float parentAlpha) {

@@ -237,6 +237,22 @@ TEST(LayerEvents, DragMovesTheLayerInsideTheDragArea) {
   EXPECT_EQ(node->getX(), 49);
 }
 
+// A tag edited the node's back page before the drag: the flip that shows that page
+// keeps the place the player dragged the layer to.
+TEST(LayerEvents, DraggedPlaceSurvivesTheCommitOfAnEditedBackPage) {
+  EventFixture f;
+  auto node = f.addImage("b", "opaque", 10, 10);
+  node->setDraggable(true);
+  node->getBackPage()->setAlpha(0.5f);
+  f.frame(12, 12, false, true, true);
+  f.frame(22, 17, false, true);
+  f.frame(22, 17);
+  f.stage->getRoot()->commit();
+  EXPECT_EQ(node->getX(), 20);
+  EXPECT_EQ(node->getY(), 15);
+  EXPECT_EQ(node->getAlpha(), 0.5f);
+}
+
 TEST(LayerEvents, NoEventsWithoutASink) {
   EventFixture f;
   auto node = f.addImage("b", "opaque", 10, 10);
