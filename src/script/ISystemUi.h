@@ -15,6 +15,9 @@ class ISystemUi {
   virtual void switchScreenMode() {}
   // Restores a minimised window, minimises it otherwise; nothing without a window.
   virtual void toggleMinimized() {}
+  // The window's state; false without a window.
+  virtual bool isFullScreen() const { return false; }
+  virtual bool isMinimized() const { return false; }
 };
 
 class CHeadlessSystemUi : public ISystemUi {
