@@ -1,5 +1,6 @@
-// ISystemUi: the window-system services the system tags reach (window title and
-// message boxes). Texts are UTF-8. The headless form writes message boxes to stderr.
+// ISystemUi: the window-system services the system and var tags reach (window title,
+// message boxes, screen mode and window state). Texts are UTF-8. The headless form
+// writes message boxes to stderr.
 #pragma once
 
 #include <string>
