@@ -1,5 +1,6 @@
-// ISystemUi: the window-system services the system tags reach (window title and
-// message boxes). Texts are UTF-8. The headless form writes message boxes to stderr.
+// ISystemUi: the window-system services the system and var tags reach (window title,
+// message boxes, screen mode and window state). Texts are UTF-8. The headless form
+// writes message boxes to stderr.
 #pragma once
 
 #include <string>
@@ -15,6 +16,9 @@ class ISystemUi {
   virtual void switchScreenMode() {}
   // Restores a minimised window, minimises it otherwise; nothing without a window.
   virtual void toggleMinimized() {}
+  // The window's state; false without a window.
+  virtual bool isFullScreen() const { return false; }
+  virtual bool isMinimized() const { return false; }
 };
 
 class CHeadlessSystemUi : public ISystemUi {

@@ -48,6 +48,28 @@ TEST_F(EngineServicesTest, RunsFilesByNameWithoutExtensionAndLogsParserErrors) {
   EXPECT_EQ(lines, std::vector<std::string>{"main.iet(4): /loop に対応する loop が見つかりません。\n"});
 }
 
+// A window that is full screen and minimised at the same time, as far as the tag can tell.
+class CFullScreenMinimizedUi : public CHeadlessSystemUi {
+ public:
+  bool isFullScreen() const override { return true; }
+  bool isMinimized() const override { return true; }
+};
+
+TEST_F(EngineServicesTest, VarTagAsksTheWindowAboutItsState) {
+  for (const bool window : {false, true}) {
+    CVelmora::Services services = makeEngineServices();
+    if (window) services.systemUi = std::make_unique<CFullScreenMinimizedUi>();
+    CVelmora engine(std::move(services));
+    for (const char* function : {"fullscreen", "minimize"}) {
+      CScriptBlock block("var", 1);
+      block.set("system", function);
+      block.set("name", function);
+      engine.executeTag(block, false);
+      EXPECT_EQ(engine.variables().getString(function), window ? "1" : "0") << function;
+    }
+  }
+}
+
 TEST_F(EngineServicesTest, MissingBootScriptFailsTheBoot) {
   CDynamicVariables::instance().setString("ini.Boot", "absent.iet");
   CVelmora engine(makeEngineServices());

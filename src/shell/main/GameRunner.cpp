@@ -78,6 +78,8 @@ class CMainWindowUi : public ISystemUi {
       native.minimize();
     }
   }
+  bool isFullScreen() const override { return m_window.isFullScreen(); }
+  bool isMinimized() const override { return m_window.native().isMinimized(); }
 
  private:
   CMainWindow& m_window;
