@@ -145,7 +145,7 @@ bool CVelmora::stepWaiting() {
       return true;
     }
     if (!m_caret.anyWaitFlag() && m_automode && m_caret.waitDeadline == 0) {
-      m_caret.waitDeadline = m_now + m_variables->getInt("s.automodewait");
+      m_caret.setDeadline(m_now, m_variables->getInt("s.automodewait"));
     }
   }
   const bool deadlinePassed = m_caret.waitDeadline != 0 && m_caret.waitDeadline < m_now;

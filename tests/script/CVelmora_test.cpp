@@ -140,6 +140,38 @@ TEST_F(EngineTest, TimedWaitEndsAfterItsDeadline) {
   EXPECT_EQ(engine->status(), CVelmora::STATUS_PAGE_STOP);
 }
 
+// Deadlines far off or landing on the clock's zero (which means "no deadline") still
+// behave as waits that end or go on, and never overflow.
+TEST_F(EngineTest, WaitDeadlinesAtTheEdgesOfTheClock) {
+  addScript("main.iet", ScriptBuilder()
+                            .tag("wait", P{{"time", "-1000"}})  // frame 0 is at 1000 ms: the deadline is 0
+                            .tag("record", P{{"zero", "1"}})
+                            .tag("wait", P{{"time", "2147483647"}})
+                            .tag("record", P{{"far", "1"}})
+                            .tag("stop"));
+  bootAndRun(2);
+  EXPECT_EQ(recorded, std::vector<std::string>{"zero=1"});
+  run(3);
+  EXPECT_EQ(recorded, std::vector<std::string>{"zero=1"});
+  EXPECT_EQ(engine->status(), CVelmora::STATUS_WAIT);
+}
+
+TEST_F(EngineTest, AutomodeWaitOfTheLargestValueKeepsWaiting) {
+  addScript("main.iet", ScriptBuilder()
+                            .tag("automode", P{{"allow", "1"}})
+                            .tag("exec", P{{"command", "automode"}})
+                            .tag("clickwait")
+                            .tag("record", P{{"auto", "1"}})
+                            .tag("stop"));
+  engine->registerTag("clickwait",
+                      [this](CScriptBlock&, bool) { engine->setStatus(CVelmora::STATUS_CLICK_WAIT); });
+  ASSERT_FALSE(engine->boot(false));
+  vars->main["s.automodewait"] = "2147483647";
+  run(5);
+  EXPECT_TRUE(recorded.empty());
+  EXPECT_EQ(engine->status(), CVelmora::STATUS_CLICK_WAIT);
+}
+
 TEST_F(EngineTest, WaitForInputTwoDoesNothingWhileSkipping) {
   addScript("main.iet", ScriptBuilder()
                             .tag("wait", P{{"input", "2"}, {"time", "5000"}})
