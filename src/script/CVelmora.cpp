@@ -120,6 +120,11 @@ void CVelmora::resetState() {
   m_commandSkip = false;
   m_controlSkip = false;
   m_avoiding = false;
+  // The status variables follow the modes, which every boot (a reset too) switches off.
+  for (const char* name : {"s.status.automode", "s.status.commandskip", "s.status.controlskip",
+                           "s.status.alreadyread", "s.status.avoid", "s.status.windowbutton"}) {
+    m_variables->setInt(name, 0);
+  }
   m_settings = CScriptSettings();
   if (m_input) {
     m_input->resetRoles();
@@ -159,10 +164,6 @@ void CVelmora::setSystemDefaults() {
   variables.setString("s.builddate", buildDate());
   variables.setString("s.windowsversion", "0.0");
   variables.setInt("s.windowstouch", 0);
-  for (const char* name : {"s.status.automode", "s.status.commandskip", "s.status.controlskip",
-                           "s.status.alreadyread", "s.status.avoid", "s.status.windowbutton"}) {
-    variables.setInt(name, 0);
-  }
 }
 
 bool CVelmora::boot(bool keepVariables) {

@@ -320,6 +320,21 @@ TEST_F(EngineTest, ResetRestartsTheBootScriptKeepingGlobalAndSystemVariables) {
   EXPECT_EQ(engine->status(), CVelmora::STATUS_CLICK_WAIT);
 }
 
+TEST_F(EngineTest, ResetSwitchesTheModesOffTogetherWithTheirStatusVariables) {
+  addScript("main.iet", ScriptBuilder().tag("wait", P{{"input", "1"}, {"time", "100000"}}));
+  bootAndRun();
+  engine->setAutomode(true, true);
+  engine->setCommandSkip(true, true);
+  engine->setAvoid(true);
+  ASSERT_EQ(vars->main["s.status.automode"], "1");
+  engine->reset();
+  EXPECT_FALSE(engine->automode());
+  EXPECT_FALSE(engine->commandSkip());
+  EXPECT_FALSE(engine->avoiding());
+  for (const char* name : {"s.status.automode", "s.status.commandskip", "s.status.avoid"})
+    EXPECT_EQ(vars->main[name], "0") << name;
+}
+
 TEST_F(EngineTest, FiltersConsumeTagsAndRefuseEventsAndFailuresAreLogged) {
   enableLog(1);
   addScript("main.iet",
