@@ -147,6 +147,9 @@ void CVelmora::resetState() {
   for (CScriptBlock& handler : m_handlers) handler = CScriptBlock();
   m_buttonHandlers.clear();
   m_firedThisFrame = {};
+  // The boot script starts on an empty stage.
+  if (m_stage) m_stage->discardLayers();
+  m_layerRecords->clear();
 }
 
 void CVelmora::setSystemDefaults() {

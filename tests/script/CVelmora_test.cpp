@@ -3,6 +3,9 @@
 #include "script/CVelmora.h"
 
 #include "EngineFixture.h"
+#include "display/CLayerTags.h"
+#include "render/CGdiRenderer.h"
+#include "render/CStage.h"
 
 namespace velmora::test {
 namespace {
@@ -333,6 +336,43 @@ TEST_F(EngineTest, ResetSwitchesTheModesOffTogetherWithTheirStatusVariables) {
   EXPECT_FALSE(engine->avoiding());
   for (const char* name : {"s.status.automode", "s.status.commandskip", "s.status.avoid"})
     EXPECT_EQ(vars->main[name], "0") << name;
+}
+
+// A reset starts the boot script on an empty stage, as the first start did.
+TEST_F(EngineTest, ResetDiscardsEveryLayer) {
+  CStage::TSettings settings;
+  settings.width = settings.height = 8;
+  auto variables = std::make_unique<MapVariables>();
+  vars = variables.get();
+  CVelmora::Services services;
+  services.variables = std::move(variables);
+  services.files = std::make_shared<NoFiles>();
+  services.stage = std::make_unique<CStage>(settings, std::make_shared<CHeadlessWindow>(8, 8),
+                                            [](ISurface& surface, const std::string&) {
+                                              if (surface.createPixels(4, 4, ISurface::FORMAT_RGB, 0))
+                                                return true;
+                                              surface.fill(0xFFFF0000u);
+                                              return false;
+                                            });
+  engine = std::make_unique<CVelmora>(std::move(services));
+  CLayerTags::install(*engine, *engine->stage(), {});
+  addScript("main.iet", ScriptBuilder()
+                            .tag("lyc", P{{"id", "bg"}, {"file", "red"}})
+                            .tag("lyc", P{{"id", "group.face"}, {"file", "red"}})
+                            .tag("flip")
+                            .tag("lyc", P{{"id", "back"}, {"file", "red"}})
+                            .tag("stop"));
+  bootAndRun();
+  const auto& root = engine->stage()->getRoot();
+  ASSERT_TRUE(root->findLayer("group.face"));
+  ASSERT_FALSE(root->getForeChildren().empty());
+  engine->reset();
+  const auto& fresh = engine->stage()->getRoot();
+  EXPECT_TRUE(fresh->getForeChildren().empty());
+  EXPECT_TRUE(fresh->getBackChildren().empty());
+  EXPECT_TRUE(engine->layerRecords().all().empty());
+  run(1);  // the boot script builds its layers again
+  EXPECT_TRUE(engine->stage()->getRoot()->findLayer("back"));
 }
 
 TEST_F(EngineTest, FiltersConsumeTagsAndRefuseEventsAndFailuresAreLogged) {
