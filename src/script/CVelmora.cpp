@@ -148,6 +148,7 @@ void CVelmora::resetState() {
   m_buttonHandlers.clear();
   m_firedThisFrame = {};
   // The boot script starts on an empty stage.
+  m_hiddenByHide.clear();
   if (m_stage) m_stage->discardLayers();
   m_layerRecords->clear();
 }
@@ -358,6 +359,7 @@ void CVelmora::setStatus(int status) {
       m_caret.resetWait();
       break;
     case STATUS_HIDDEN:
+      if (m_caret.previousStatus != STATUS_HIDDEN) hideListedLayers();
       fireSlot(HANDLER_HIDE_IN);
       break;
     case STATUS_BACKLOG:
@@ -375,8 +377,28 @@ void CVelmora::restoreStatus() {
   std::deque<CScriptBlock> held;
   held.swap(m_deferredHandlers);
   for (auto handler = held.rbegin(); handler != held.rend(); ++handler) fireHandler(*handler);
+  if (left == STATUS_HIDDEN && m_caret.status != STATUS_HIDDEN) showHiddenLayers();
   if (left == STATUS_HIDDEN) fireSlot(HANDLER_HIDE_OUT);
   if (left == STATUS_BACKLOG) fireSlot(HANDLER_BACKLOG_OUT);
+}
+
+void CVelmora::hideListedLayers() {
+  if (!m_stage) return;
+  for (const std::string& id : m_settings.hiddenOnHide) {
+    const std::shared_ptr<CLayerSet> node = m_stage->getRoot()->findLayer(id);
+    const std::shared_ptr<IDisplayObject> page = node ? node->getForePage() : nullptr;
+    // A layer the script keeps invisible is not the hide mode's to show again.
+    if (!page || !page->getVisible()) continue;
+    page->setVisible(false);
+    m_hiddenByHide.push_back(page);
+  }
+}
+
+void CVelmora::showHiddenLayers() {
+  for (const std::weak_ptr<IDisplayObject>& hidden : m_hiddenByHide) {
+    if (const auto page = hidden.lock()) page->setVisible(true);
+  }
+  m_hiddenByHide.clear();
 }
 
 // ---------------------------------------------------------------------------

@@ -338,24 +338,39 @@ TEST_F(EngineTest, ResetSwitchesTheModesOffTogetherWithTheirStatusVariables) {
     EXPECT_EQ(vars->main[name], "0") << name;
 }
 
+// The engine with a stage of 8 x 8 pixels and the layer tags; every image is red.
+class StagedEngineTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    CStage::TSettings settings;
+    settings.width = settings.height = 8;
+    auto variables = std::make_unique<MapVariables>();
+    auto input = std::make_unique<ScriptedInput>();
+    vars = variables.get();
+    keys = input.get();
+    CVelmora::Services services;
+    services.variables = std::move(variables);
+    services.input = std::move(input);
+    services.files = std::make_shared<NoFiles>();
+    services.stage = std::make_unique<CStage>(settings, std::make_shared<CHeadlessWindow>(8, 8),
+                                              [](ISurface& surface, const std::string&) {
+                                                if (surface.createPixels(4, 4, ISurface::FORMAT_RGB, 0))
+                                                  return true;
+                                                surface.fill(0xFFFF0000u);
+                                                return false;
+                                              });
+    engine = std::make_unique<CVelmora>(std::move(services));
+    CLayerTags::install(*engine, *engine->stage(), {});
+  }
+  std::shared_ptr<CLayerSet> layer(const std::string& id) {
+    return engine->stage()->getRoot()->findLayer(id);
+  }
+  bool shown(const std::string& id) { return layer(id)->getForePage()->getVisible(); }
+};
+
 // A reset starts the boot script on an empty stage, as the first start did.
-TEST_F(EngineTest, ResetDiscardsEveryLayer) {
-  CStage::TSettings settings;
-  settings.width = settings.height = 8;
-  auto variables = std::make_unique<MapVariables>();
-  vars = variables.get();
-  CVelmora::Services services;
-  services.variables = std::move(variables);
-  services.files = std::make_shared<NoFiles>();
-  services.stage = std::make_unique<CStage>(settings, std::make_shared<CHeadlessWindow>(8, 8),
-                                            [](ISurface& surface, const std::string&) {
-                                              if (surface.createPixels(4, 4, ISurface::FORMAT_RGB, 0))
-                                                return true;
-                                              surface.fill(0xFFFF0000u);
-                                              return false;
-                                            });
-  engine = std::make_unique<CVelmora>(std::move(services));
-  CLayerTags::install(*engine, *engine->stage(), {});
+TEST_F(StagedEngineTest, ResetDiscardsEveryLayer) {
   addScript("main.iet", ScriptBuilder()
                             .tag("lyc", P{{"id", "bg"}, {"file", "red"}})
                             .tag("lyc", P{{"id", "group.face"}, {"file", "red"}})
@@ -363,16 +378,44 @@ TEST_F(EngineTest, ResetDiscardsEveryLayer) {
                             .tag("lyc", P{{"id", "back"}, {"file", "red"}})
                             .tag("stop"));
   bootAndRun();
-  const auto& root = engine->stage()->getRoot();
-  ASSERT_TRUE(root->findLayer("group.face"));
-  ASSERT_FALSE(root->getForeChildren().empty());
+  ASSERT_TRUE(layer("group.face"));
+  ASSERT_FALSE(engine->stage()->getRoot()->getForeChildren().empty());
   engine->reset();
   const auto& fresh = engine->stage()->getRoot();
   EXPECT_TRUE(fresh->getForeChildren().empty());
   EXPECT_TRUE(fresh->getBackChildren().empty());
   EXPECT_TRUE(engine->layerRecords().all().empty());
   run(1);  // the boot script builds its layers again
-  EXPECT_TRUE(engine->stage()->getRoot()->findLayer("back"));
+  EXPECT_TRUE(layer("back"));
+}
+
+// Hiding takes the listed layers off the screen and showing brings back exactly those
+// it took; a layer the script had made invisible stays so.
+TEST_F(StagedEngineTest, HideTakesTheListedLayersAwayUntilShown) {
+  addScript("main.iet", ScriptBuilder()
+                            .tag("lyc", P{{"id", "frame"}, {"file", "red"}})
+                            .tag("lyc", P{{"id", "box.name"}, {"file", "red"}})
+                            .tag("lyc", P{{"id", "off"}, {"file", "red"}})
+                            .tag("lyprop", P{{"id", "off"}, {"visible", "0"}})
+                            .tag("lyc", P{{"id", "bg"}, {"file", "red"}})
+                            .tag("hide", P{{"window", "frame,box.name,off,missing"}})
+                            .tag("flip")
+                            .tag("wait", P{{"input", "1"}, {"time", "100000"}})
+                            .tag("stop"));
+  bootAndRun();
+  ASSERT_EQ(engine->status(), CVelmora::STATUS_CLICK_WAIT);
+  keys->next = {IRoleInput::ROLE_HIDE};
+  run(1);
+  ASSERT_EQ(engine->status(), CVelmora::STATUS_HIDDEN);
+  EXPECT_FALSE(shown("frame"));
+  EXPECT_FALSE(shown("box.name"));
+  EXPECT_TRUE(shown("bg"));
+  keys->next = {IRoleInput::ROLE_SHOW};
+  run(1);
+  EXPECT_EQ(engine->status(), CVelmora::STATUS_CLICK_WAIT);
+  EXPECT_TRUE(shown("frame"));
+  EXPECT_TRUE(shown("box.name"));
+  EXPECT_FALSE(shown("off"));
 }
 
 TEST_F(EngineTest, FiltersConsumeTagsAndRefuseEventsAndFailuresAreLogged) {
