@@ -10,6 +10,7 @@
 #include "display/CTransitionTags.h"
 #include "display/CTweenRegistry.h"
 #include "display/CAnimationTags.h"
+#include "display/ILayer.h"
 #include "file/CVelmoraPackFile.h"
 #include "file/Charset.h"
 #include "script/CControlTags.h"
@@ -119,6 +120,7 @@ void CVelmora::resetState() {
   m_automode = false;
   m_commandSkip = false;
   m_controlSkip = false;
+  if (m_avoiding) removeAvoidPicture();
   m_avoiding = false;
   // The status variables follow the modes, which every boot (a reset too) switches off.
   for (const char* name : {"s.status.automode", "s.status.commandskip", "s.status.controlskip",
@@ -499,9 +501,34 @@ void CVelmora::setSkipAllowed(bool allowed) {
 
 void CVelmora::setAvoid(bool on) {
   if (on == m_avoiding) return;
-  // The screen picture and the sound pause join here once the stage and sound exist.
+  // The sound pause joins here once the sound managers exist.
   m_avoiding = on;
+  if (on) {
+    showAvoidPicture();
+  } else {
+    removeAvoidPicture();
+  }
   setStatusVariable("s.status.avoid", on ? 1 : 0);
+}
+
+void CVelmora::showAvoidPicture() {
+  if (!m_stage || m_settings.avoidPicture.empty()) return;
+  std::shared_ptr<ISurface> surface = m_stage->getSurfaceManager().bindSurface(m_settings.avoidPicture);
+  if (!surface) {
+    log(1, "%s: ファイルが見つかりません。", m_settings.avoidPicture.c_str());
+    return;
+  }
+  std::shared_ptr<ILayer> picture = m_stage->getRenderer()->createLayer();
+  picture->setSurface(surface);
+  m_stage->setTopObject(picture);
+  m_avoidSurface = std::move(surface);
+}
+
+void CVelmora::removeAvoidPicture() {
+  if (!m_stage) return;
+  m_stage->setTopObject(nullptr);
+  if (m_avoidSurface) m_stage->getSurfaceManager().unbindSurface(m_avoidSurface);
+  m_avoidSurface.reset();
 }
 
 // ---------------------------------------------------------------------------

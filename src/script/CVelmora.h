@@ -205,6 +205,9 @@ class CVelmora : public IScriptHost, public IEventHost, public IWindowEngine {
   // exactly those shown again on leaving it.
   void hideListedLayers();
   void showHiddenLayers();
+  // The avoid picture, drawn over everything while the avoid mode is on.
+  void showAvoidPicture();
+  void removeAvoidPicture();
 
   // The frame.
   bool applyKeyActions();
@@ -243,6 +246,7 @@ class CVelmora : public IScriptHost, public IEventHost, public IWindowEngine {
   std::deque<CCaret> m_callStack;
   std::deque<CScriptBlock> m_deferredHandlers;
   std::vector<std::weak_ptr<IDisplayObject>> m_hiddenByHide;
+  std::shared_ptr<ISurface> m_avoidSurface;
   bool m_rclickRequested = false;
   bool m_rclickActive = false;
   bool m_rclickLeaveRequested = false;

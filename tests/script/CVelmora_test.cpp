@@ -6,6 +6,7 @@
 #include "display/CLayerTags.h"
 #include "render/CGdiRenderer.h"
 #include "render/CStage.h"
+#include "render/CSurface.h"
 
 namespace velmora::test {
 namespace {
@@ -416,6 +417,34 @@ TEST_F(StagedEngineTest, HideTakesTheListedLayersAwayUntilShown) {
   EXPECT_TRUE(shown("frame"));
   EXPECT_TRUE(shown("box.name"));
   EXPECT_FALSE(shown("off"));
+}
+
+// The avoid keys put the avoid picture over everything and take it away again.
+TEST_F(StagedEngineTest, AvoidModeShowsItsPictureOverTheGame) {
+  addScript(
+      "main.iet",
+      ScriptBuilder().tag("avoid", P{{"file", "red"}}).tag("wait", P{{"input", "1"}, {"time", "100000"}}));
+  bootAndRun();
+  const auto shownPixel = [this] {
+    engine->drawFrame();
+    CSurface shot;
+    EXPECT_FALSE(engine->stage()->captureFrame(shot));
+    return shot.getPixel(TPoint<int>(1, 1)) & 0xFFFFFFu;
+  };
+  EXPECT_EQ(shownPixel(), 0u);
+  keys->next = {IRoleInput::ROLE_AVOID_IN};
+  run(1);
+  ASSERT_TRUE(engine->avoiding());
+  EXPECT_EQ(vars->main["s.status.avoid"], "1");
+  EXPECT_EQ(shownPixel(), 0xFF0000u);
+  keys->next = {IRoleInput::ROLE_AVOID_OUT};
+  run(1);
+  EXPECT_FALSE(engine->avoiding());
+  EXPECT_EQ(shownPixel(), 0u);
+  keys->next = {IRoleInput::ROLE_AVOID_IN};
+  run(1);
+  engine->reset();  // a reset leaves the avoid mode with its picture
+  EXPECT_EQ(shownPixel(), 0u);
 }
 
 TEST_F(EngineTest, FiltersConsumeTagsAndRefuseEventsAndFailuresAreLogged) {
