@@ -447,6 +447,26 @@ TEST_F(StagedEngineTest, AvoidModeShowsItsPictureOverTheGame) {
   EXPECT_EQ(shownPixel(), 0u);
 }
 
+// A script that empties the avoid picture while the mode is on does not lock the player
+// out of leaving it.
+TEST_F(StagedEngineTest, AvoidModeCanBeLeftAfterItsPictureIsEmptied) {
+  addScript("main.iet", ScriptBuilder()
+                            .tag("avoid", P{{"file", "red"}})
+                            .tag("wait", P{{"time", "50"}})
+                            .tag("avoid", P{{"file", ""}})
+                            .tag("wait", P{{"input", "1"}, {"time", "100000"}}));
+  bootAndRun();
+  keys->next = {IRoleInput::ROLE_AVOID_IN};
+  run(1);
+  ASSERT_TRUE(engine->avoiding());
+  run(5);
+  ASSERT_EQ(engine->status(), CVelmora::STATUS_CLICK_WAIT);
+  keys->next = {IRoleInput::ROLE_AVOID_OUT};
+  run(1);
+  EXPECT_FALSE(engine->avoiding());
+  EXPECT_EQ(vars->main["s.status.avoid"], "0");
+}
+
 TEST_F(EngineTest, FiltersConsumeTagsAndRefuseEventsAndFailuresAreLogged) {
   enableLog(1);
   addScript("main.iet",
