@@ -47,6 +47,7 @@ class CVelmoraLayer : public CLayerSet {
   const std::set<int>& getTweens() const { return m_tweens; }
   // Called with each tween id when the node stops its tweens (also on destruction).
   void setTweenStopper(std::function<void(int)> stopper) { m_tweenStopper = std::move(stopper); }
+  const std::function<void(int)>& getTweenStopper() const { return m_tweenStopper; }
   void stopTweens();
 
   // Rewrites the pixels of the node's image, or of every frame of its animation, with

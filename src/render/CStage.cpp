@@ -45,6 +45,16 @@ CStage::~CStage() {
   m_topObject.reset();
 }
 
+void CStage::discardLayers() {
+  auto fresh = std::make_shared<CVelmoraLayer>(m_renderer, m_root->getReleaser());
+  fresh->setTweenStopper(m_root->getTweenStopper());
+  m_root = std::move(fresh);
+  m_uiObjects.clear();
+  m_messageLayers.clear();
+  m_captureNeeded = true;
+  m_fullRedraw = true;
+}
+
 void CStage::createRenderer(const TSettings& settings, const std::shared_ptr<IRenderWindow>& window) {
   // Only the software renderer exists so far; forceSoftware matters once there is a
   // GPU renderer to try first.

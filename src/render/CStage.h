@@ -47,6 +47,10 @@ class CStage : public IStage {
   void drawFrame() override;
   void windowChanged() override;
   const std::shared_ptr<CVelmoraLayer>& getRoot() const override { return m_root; }
+  // What a boot starts from: a fresh root (with the old one's tween stopper) replaces the
+  // layer tree, whose nodes stop their tweens and hand back their images as they go, and
+  // the UI objects and message layers are dropped.
+  void discardLayers();
   const std::shared_ptr<IGraphicsRenderer>& getRenderer() const override { return m_renderer; }
   CSurfaceManager& getSurfaceManager() override { return *m_surfaceManager; }
   bool captureFrame(ISurface& surface) override;

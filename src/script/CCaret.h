@@ -18,6 +18,9 @@ class CCaret {
   // Clears the deadline, the four wait flags and the video wait.
   void resetWait();
   bool anyWaitFlag() const { return waitTime || waitTextTween || waitSecondTween || waitSound; }
+  // The deadline delay milliseconds after now, kept inside the int range (a far one is
+  // simply never reached) and moved off 0, which would mean no deadline at all.
+  void setDeadline(int now, long long delay);
 
   std::string file;
   int index = 0;

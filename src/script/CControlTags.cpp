@@ -96,7 +96,7 @@ void CControlTags::wait(CScriptBlock& block) {
       caret.waitSecondTween = true;
     } else {
       caret.waitTime = true;
-      caret.waitDeadline = m_host.now() + tagparam::integer(block, "time");
+      caret.setDeadline(m_host.now(), tagparam::integer(block, "time"));
     }
   }
   m_host.setStatus(input == 1 ? CVelmora::STATUS_CLICK_WAIT : CVelmora::STATUS_WAIT);

@@ -93,7 +93,7 @@ void CModeTags::exec(CScriptBlock& block) {
   // Every other command, unknown ones included, waits one frame.
   if (m_host.status() != CVelmora::STATUS_LOCKED) {
     m_host.setStatus(CVelmora::STATUS_WAIT);
-    m_host.caret().waitDeadline = m_host.now();
+    m_host.caret().setDeadline(m_host.now(), 0);
   }
 }
 

@@ -10,6 +10,7 @@
 #include "display/CTransitionTags.h"
 #include "display/CTweenRegistry.h"
 #include "display/CAnimationTags.h"
+#include "display/ILayer.h"
 #include "file/CVelmoraPackFile.h"
 #include "file/Charset.h"
 #include "script/CControlTags.h"
@@ -119,7 +120,13 @@ void CVelmora::resetState() {
   m_automode = false;
   m_commandSkip = false;
   m_controlSkip = false;
+  if (m_avoiding) removeAvoidPicture();
   m_avoiding = false;
+  // The status variables follow the modes, which every boot (a reset too) switches off.
+  for (const char* name : {"s.status.automode", "s.status.commandskip", "s.status.controlskip",
+                           "s.status.alreadyread", "s.status.avoid", "s.status.windowbutton"}) {
+    m_variables->setInt(name, 0);
+  }
   m_settings = CScriptSettings();
   if (m_input) {
     m_input->resetRoles();
@@ -142,6 +149,10 @@ void CVelmora::resetState() {
   for (CScriptBlock& handler : m_handlers) handler = CScriptBlock();
   m_buttonHandlers.clear();
   m_firedThisFrame = {};
+  // The boot script starts on an empty stage.
+  m_hiddenByHide.clear();
+  if (m_stage) m_stage->discardLayers();
+  m_layerRecords->clear();
 }
 
 void CVelmora::setSystemDefaults() {
@@ -159,10 +170,6 @@ void CVelmora::setSystemDefaults() {
   variables.setString("s.builddate", buildDate());
   variables.setString("s.windowsversion", "0.0");
   variables.setInt("s.windowstouch", 0);
-  for (const char* name : {"s.status.automode", "s.status.commandskip", "s.status.controlskip",
-                           "s.status.alreadyread", "s.status.avoid", "s.status.windowbutton"}) {
-    variables.setInt(name, 0);
-  }
 }
 
 bool CVelmora::boot(bool keepVariables) {
@@ -354,6 +361,7 @@ void CVelmora::setStatus(int status) {
       m_caret.resetWait();
       break;
     case STATUS_HIDDEN:
+      if (m_caret.previousStatus != STATUS_HIDDEN) hideListedLayers();
       fireSlot(HANDLER_HIDE_IN);
       break;
     case STATUS_BACKLOG:
@@ -371,8 +379,28 @@ void CVelmora::restoreStatus() {
   std::deque<CScriptBlock> held;
   held.swap(m_deferredHandlers);
   for (auto handler = held.rbegin(); handler != held.rend(); ++handler) fireHandler(*handler);
+  if (left == STATUS_HIDDEN && m_caret.status != STATUS_HIDDEN) showHiddenLayers();
   if (left == STATUS_HIDDEN) fireSlot(HANDLER_HIDE_OUT);
   if (left == STATUS_BACKLOG) fireSlot(HANDLER_BACKLOG_OUT);
+}
+
+void CVelmora::hideListedLayers() {
+  if (!m_stage) return;
+  for (const std::string& id : m_settings.hiddenOnHide) {
+    const std::shared_ptr<CLayerSet> node = m_stage->getRoot()->findLayer(id);
+    const std::shared_ptr<IDisplayObject> page = node ? node->getForePage() : nullptr;
+    // A layer the script keeps invisible is not the hide mode's to show again.
+    if (!page || !page->getVisible()) continue;
+    page->setVisible(false);
+    m_hiddenByHide.push_back(page);
+  }
+}
+
+void CVelmora::showHiddenLayers() {
+  for (const std::weak_ptr<IDisplayObject>& hidden : m_hiddenByHide) {
+    if (const auto page = hidden.lock()) page->setVisible(true);
+  }
+  m_hiddenByHide.clear();
 }
 
 // ---------------------------------------------------------------------------
@@ -473,9 +501,34 @@ void CVelmora::setSkipAllowed(bool allowed) {
 
 void CVelmora::setAvoid(bool on) {
   if (on == m_avoiding) return;
-  // The screen picture and the sound pause join here once the stage and sound exist.
+  // The sound pause joins here once the sound managers exist.
   m_avoiding = on;
+  if (on) {
+    showAvoidPicture();
+  } else {
+    removeAvoidPicture();
+  }
   setStatusVariable("s.status.avoid", on ? 1 : 0);
+}
+
+void CVelmora::showAvoidPicture() {
+  if (!m_stage || m_settings.avoidPicture.empty()) return;
+  std::shared_ptr<ISurface> surface = m_stage->getSurfaceManager().bindSurface(m_settings.avoidPicture);
+  if (!surface) {
+    log(1, "%s: ファイルが見つかりません。", m_settings.avoidPicture.c_str());
+    return;
+  }
+  std::shared_ptr<ILayer> picture = m_stage->getRenderer()->createLayer();
+  picture->setSurface(surface);
+  m_stage->setTopObject(picture);
+  m_avoidSurface = std::move(surface);
+}
+
+void CVelmora::removeAvoidPicture() {
+  if (!m_stage) return;
+  m_stage->setTopObject(nullptr);
+  if (m_avoidSurface) m_stage->getSurfaceManager().unbindSurface(m_avoidSurface);
+  m_avoidSurface.reset();
 }
 
 // ---------------------------------------------------------------------------

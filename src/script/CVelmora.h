@@ -201,6 +201,13 @@ class CVelmora : public IScriptHost, public IEventHost, public IWindowEngine {
   void pushCaret();
   void fireSlot(HandlerSlot slot);
   void setStatusVariable(const char* name, int value);
+  // The hide mode's layers (the "hide" tag's list): hidden on entering status 5, and
+  // exactly those shown again on leaving it.
+  void hideListedLayers();
+  void showHiddenLayers();
+  // The avoid picture, drawn over everything while the avoid mode is on.
+  void showAvoidPicture();
+  void removeAvoidPicture();
 
   // The frame.
   bool applyKeyActions();
@@ -238,6 +245,8 @@ class CVelmora : public IScriptHost, public IEventHost, public IWindowEngine {
   CCaret m_caret;
   std::deque<CCaret> m_callStack;
   std::deque<CScriptBlock> m_deferredHandlers;
+  std::vector<std::weak_ptr<IDisplayObject>> m_hiddenByHide;
+  std::shared_ptr<ISurface> m_avoidSurface;
   bool m_rclickRequested = false;
   bool m_rclickActive = false;
   bool m_rclickLeaveRequested = false;

@@ -41,7 +41,8 @@ bool CVelmora::applyKeyActions() {
   const bool controlHeld = m_input->roleDown(IRoleInput::ROLE_CONTROL_SKIP);
   if (m_controlSkip && !controlHeld) setControlSkip(false);
   if (!m_controlSkip && controlHeld && m_settings.skipAllowed) setControlSkip(true);
-  if (!m_settings.avoidPicture.empty()) {
+  // Without a picture the keys are off, but never the one way out of a mode already on.
+  if (!m_settings.avoidPicture.empty() || m_avoiding) {
     if (!m_avoiding && decided(IRoleInput::ROLE_AVOID_IN)) {
       setAvoid(true);
       return true;
@@ -145,7 +146,7 @@ bool CVelmora::stepWaiting() {
       return true;
     }
     if (!m_caret.anyWaitFlag() && m_automode && m_caret.waitDeadline == 0) {
-      m_caret.waitDeadline = m_now + m_variables->getInt("s.automodewait");
+      m_caret.setDeadline(m_now, m_variables->getInt("s.automodewait"));
     }
   }
   const bool deadlinePassed = m_caret.waitDeadline != 0 && m_caret.waitDeadline < m_now;

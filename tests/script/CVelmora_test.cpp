@@ -3,6 +3,10 @@
 #include "script/CVelmora.h"
 
 #include "EngineFixture.h"
+#include "display/CLayerTags.h"
+#include "render/CGdiRenderer.h"
+#include "render/CStage.h"
+#include "render/CSurface.h"
 
 namespace velmora::test {
 namespace {
@@ -138,6 +142,38 @@ TEST_F(EngineTest, TimedWaitEndsAfterItsDeadline) {
   run(1);  // 1116 ms
   EXPECT_EQ(recorded, std::vector<std::string>{"done=1"});
   EXPECT_EQ(engine->status(), CVelmora::STATUS_PAGE_STOP);
+}
+
+// Deadlines far off or landing on the clock's zero (which means "no deadline") still
+// behave as waits that end or go on, and never overflow.
+TEST_F(EngineTest, WaitDeadlinesAtTheEdgesOfTheClock) {
+  addScript("main.iet", ScriptBuilder()
+                            .tag("wait", P{{"time", "-1000"}})  // frame 0 is at 1000 ms: the deadline is 0
+                            .tag("record", P{{"zero", "1"}})
+                            .tag("wait", P{{"time", "2147483647"}})
+                            .tag("record", P{{"far", "1"}})
+                            .tag("stop"));
+  bootAndRun(2);
+  EXPECT_EQ(recorded, std::vector<std::string>{"zero=1"});
+  run(3);
+  EXPECT_EQ(recorded, std::vector<std::string>{"zero=1"});
+  EXPECT_EQ(engine->status(), CVelmora::STATUS_WAIT);
+}
+
+TEST_F(EngineTest, AutomodeWaitOfTheLargestValueKeepsWaiting) {
+  addScript("main.iet", ScriptBuilder()
+                            .tag("automode", P{{"allow", "1"}})
+                            .tag("exec", P{{"command", "automode"}})
+                            .tag("clickwait")
+                            .tag("record", P{{"auto", "1"}})
+                            .tag("stop"));
+  engine->registerTag("clickwait",
+                      [this](CScriptBlock&, bool) { engine->setStatus(CVelmora::STATUS_CLICK_WAIT); });
+  ASSERT_FALSE(engine->boot(false));
+  vars->main["s.automodewait"] = "2147483647";
+  run(5);
+  EXPECT_TRUE(recorded.empty());
+  EXPECT_EQ(engine->status(), CVelmora::STATUS_CLICK_WAIT);
 }
 
 TEST_F(EngineTest, WaitForInputTwoDoesNothingWhileSkipping) {
@@ -286,6 +322,149 @@ TEST_F(EngineTest, ResetRestartsTheBootScriptKeepingGlobalAndSystemVariables) {
   EXPECT_EQ(vars->main["g.keep"], "1");
   EXPECT_EQ(vars->main["s.engineversion"], "2601");
   EXPECT_EQ(engine->status(), CVelmora::STATUS_CLICK_WAIT);
+}
+
+TEST_F(EngineTest, ResetSwitchesTheModesOffTogetherWithTheirStatusVariables) {
+  addScript("main.iet", ScriptBuilder().tag("wait", P{{"input", "1"}, {"time", "100000"}}));
+  bootAndRun();
+  engine->setAutomode(true, true);
+  engine->setCommandSkip(true, true);
+  engine->setAvoid(true);
+  ASSERT_EQ(vars->main["s.status.automode"], "1");
+  engine->reset();
+  EXPECT_FALSE(engine->automode());
+  EXPECT_FALSE(engine->commandSkip());
+  EXPECT_FALSE(engine->avoiding());
+  for (const char* name : {"s.status.automode", "s.status.commandskip", "s.status.avoid"})
+    EXPECT_EQ(vars->main[name], "0") << name;
+}
+
+// The engine with a stage of 8 x 8 pixels and the layer tags; every image is red.
+class StagedEngineTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    CStage::TSettings settings;
+    settings.width = settings.height = 8;
+    auto variables = std::make_unique<MapVariables>();
+    auto input = std::make_unique<ScriptedInput>();
+    vars = variables.get();
+    keys = input.get();
+    CVelmora::Services services;
+    services.variables = std::move(variables);
+    services.input = std::move(input);
+    services.files = std::make_shared<NoFiles>();
+    services.stage = std::make_unique<CStage>(settings, std::make_shared<CHeadlessWindow>(8, 8),
+                                              [](ISurface& surface, const std::string&) {
+                                                if (surface.createPixels(4, 4, ISurface::FORMAT_RGB, 0))
+                                                  return true;
+                                                surface.fill(0xFFFF0000u);
+                                                return false;
+                                              });
+    engine = std::make_unique<CVelmora>(std::move(services));
+    CLayerTags::install(*engine, *engine->stage(), {});
+  }
+  std::shared_ptr<CLayerSet> layer(const std::string& id) {
+    return engine->stage()->getRoot()->findLayer(id);
+  }
+  bool shown(const std::string& id) { return layer(id)->getForePage()->getVisible(); }
+};
+
+// A reset starts the boot script on an empty stage, as the first start did.
+TEST_F(StagedEngineTest, ResetDiscardsEveryLayer) {
+  addScript("main.iet", ScriptBuilder()
+                            .tag("lyc", P{{"id", "bg"}, {"file", "red"}})
+                            .tag("lyc", P{{"id", "group.face"}, {"file", "red"}})
+                            .tag("flip")
+                            .tag("lyc", P{{"id", "back"}, {"file", "red"}})
+                            .tag("stop"));
+  bootAndRun();
+  ASSERT_TRUE(layer("group.face"));
+  ASSERT_FALSE(engine->stage()->getRoot()->getForeChildren().empty());
+  engine->reset();
+  const auto& fresh = engine->stage()->getRoot();
+  EXPECT_TRUE(fresh->getForeChildren().empty());
+  EXPECT_TRUE(fresh->getBackChildren().empty());
+  EXPECT_TRUE(engine->layerRecords().all().empty());
+  run(1);  // the boot script builds its layers again
+  EXPECT_TRUE(layer("back"));
+}
+
+// Hiding takes the listed layers off the screen and showing brings back exactly those
+// it took; a layer the script had made invisible stays so.
+TEST_F(StagedEngineTest, HideTakesTheListedLayersAwayUntilShown) {
+  addScript("main.iet", ScriptBuilder()
+                            .tag("lyc", P{{"id", "frame"}, {"file", "red"}})
+                            .tag("lyc", P{{"id", "box.name"}, {"file", "red"}})
+                            .tag("lyc", P{{"id", "off"}, {"file", "red"}})
+                            .tag("lyprop", P{{"id", "off"}, {"visible", "0"}})
+                            .tag("lyc", P{{"id", "bg"}, {"file", "red"}})
+                            .tag("hide", P{{"window", "frame,box.name,off,missing"}})
+                            .tag("flip")
+                            .tag("wait", P{{"input", "1"}, {"time", "100000"}})
+                            .tag("stop"));
+  bootAndRun();
+  ASSERT_EQ(engine->status(), CVelmora::STATUS_CLICK_WAIT);
+  keys->next = {IRoleInput::ROLE_HIDE};
+  run(1);
+  ASSERT_EQ(engine->status(), CVelmora::STATUS_HIDDEN);
+  EXPECT_FALSE(shown("frame"));
+  EXPECT_FALSE(shown("box.name"));
+  EXPECT_TRUE(shown("bg"));
+  keys->next = {IRoleInput::ROLE_SHOW};
+  run(1);
+  EXPECT_EQ(engine->status(), CVelmora::STATUS_CLICK_WAIT);
+  EXPECT_TRUE(shown("frame"));
+  EXPECT_TRUE(shown("box.name"));
+  EXPECT_FALSE(shown("off"));
+}
+
+// The avoid keys put the avoid picture over everything and take it away again.
+TEST_F(StagedEngineTest, AvoidModeShowsItsPictureOverTheGame) {
+  addScript(
+      "main.iet",
+      ScriptBuilder().tag("avoid", P{{"file", "red"}}).tag("wait", P{{"input", "1"}, {"time", "100000"}}));
+  bootAndRun();
+  const auto shownPixel = [this] {
+    engine->drawFrame();
+    CSurface shot;
+    EXPECT_FALSE(engine->stage()->captureFrame(shot));
+    return shot.getPixel(TPoint<int>(1, 1)) & 0xFFFFFFu;
+  };
+  EXPECT_EQ(shownPixel(), 0u);
+  keys->next = {IRoleInput::ROLE_AVOID_IN};
+  run(1);
+  ASSERT_TRUE(engine->avoiding());
+  EXPECT_EQ(vars->main["s.status.avoid"], "1");
+  EXPECT_EQ(shownPixel(), 0xFF0000u);
+  keys->next = {IRoleInput::ROLE_AVOID_OUT};
+  run(1);
+  EXPECT_FALSE(engine->avoiding());
+  EXPECT_EQ(shownPixel(), 0u);
+  keys->next = {IRoleInput::ROLE_AVOID_IN};
+  run(1);
+  engine->reset();  // a reset leaves the avoid mode with its picture
+  EXPECT_EQ(shownPixel(), 0u);
+}
+
+// A script that empties the avoid picture while the mode is on does not lock the player
+// out of leaving it.
+TEST_F(StagedEngineTest, AvoidModeCanBeLeftAfterItsPictureIsEmptied) {
+  addScript("main.iet", ScriptBuilder()
+                            .tag("avoid", P{{"file", "red"}})
+                            .tag("wait", P{{"time", "50"}})
+                            .tag("avoid", P{{"file", ""}})
+                            .tag("wait", P{{"input", "1"}, {"time", "100000"}}));
+  bootAndRun();
+  keys->next = {IRoleInput::ROLE_AVOID_IN};
+  run(1);
+  ASSERT_TRUE(engine->avoiding());
+  run(5);
+  ASSERT_EQ(engine->status(), CVelmora::STATUS_CLICK_WAIT);
+  keys->next = {IRoleInput::ROLE_AVOID_OUT};
+  run(1);
+  EXPECT_FALSE(engine->avoiding());
+  EXPECT_EQ(vars->main["s.status.avoid"], "0");
 }
 
 TEST_F(EngineTest, FiltersConsumeTagsAndRefuseEventsAndFailuresAreLogged) {
