@@ -160,15 +160,24 @@ TEST_F(EngineTest, WaitDeadlinesAtTheEdgesOfTheClock) {
   EXPECT_EQ(engine->status(), CVelmora::STATUS_WAIT);
 }
 
-TEST_F(EngineTest, AutomodeWaitOfTheLargestValueKeepsWaiting) {
-  addScript("main.iet", ScriptBuilder()
-                            .tag("automode", P{{"allow", "1"}})
-                            .tag("exec", P{{"command", "automode"}})
-                            .tag("clickwait")
-                            .tag("record", P{{"auto", "1"}})
-                            .tag("stop"));
-  engine->registerTag("clickwait",
-                      [this](CScriptBlock&, bool) { engine->setStatus(CVelmora::STATUS_CLICK_WAIT); });
+// Scripts that switch automode on, wait for a click and record "auto=1" once it ends.
+class AutomodeTest : public EngineTest {
+ protected:
+  void addAutomodeClickWaitScript() {
+    addScript("main.iet", ScriptBuilder()
+                              .tag("automode", P{{"allow", "1"}})
+                              .tag("exec", P{{"command", "automode"}})
+                              .tag("clickwait")
+                              .tag("record", P{{"auto", "1"}})
+                              .tag("stop"));
+    // A click wait without wait flags, as the text's click-wait mark makes.
+    engine->registerTag("clickwait",
+                        [this](CScriptBlock&, bool) { engine->setStatus(CVelmora::STATUS_CLICK_WAIT); });
+  }
+};
+
+TEST_F(AutomodeTest, AutomodeWaitOfTheLargestValueKeepsWaiting) {
+  addAutomodeClickWaitScript();
   ASSERT_FALSE(engine->boot(false));
   vars->main["s.automodewait"] = "2147483647";
   run(5);
@@ -285,16 +294,8 @@ TEST_F(EngineTest, RightClickRoutineRunsFromAWaitAndReturnsToIt) {
   EXPECT_EQ(recorded.back(), "main=1");
 }
 
-TEST_F(EngineTest, AutomodeEndsAClickWaitAfterTheAutomodeWait) {
-  addScript("main.iet", ScriptBuilder()
-                            .tag("automode", P{{"allow", "1"}})
-                            .tag("exec", P{{"command", "automode"}})
-                            .tag("clickwait")
-                            .tag("record", P{{"auto", "1"}})
-                            .tag("stop"));
-  // A click wait without wait flags, as the text's click-wait mark makes.
-  engine->registerTag("clickwait",
-                      [this](CScriptBlock&, bool) { engine->setStatus(CVelmora::STATUS_CLICK_WAIT); });
+TEST_F(AutomodeTest, AutomodeEndsAClickWaitAfterTheAutomodeWait) {
+  addAutomodeClickWaitScript();
   ASSERT_FALSE(engine->boot(false));
   vars->main["s.automodewait"] = "100";
   run(3);  // exec waits one frame, the click wait starts in frame 1, frame 2 (1033 ms) sets the deadline
@@ -346,14 +347,7 @@ class StagedEngineTest : public EngineTest {
     EngineTest::SetUp();
     CStage::TSettings settings;
     settings.width = settings.height = 8;
-    auto variables = std::make_unique<MapVariables>();
-    auto input = std::make_unique<ScriptedInput>();
-    vars = variables.get();
-    keys = input.get();
     CVelmora::Services services;
-    services.variables = std::move(variables);
-    services.input = std::move(input);
-    services.files = std::make_shared<NoFiles>();
     services.stage = std::make_unique<CStage>(settings, std::make_shared<CHeadlessWindow>(8, 8),
                                               [](ISurface& surface, const std::string&) {
                                                 if (surface.createPixels(4, 4, ISurface::FORMAT_RGB, 0))
@@ -361,7 +355,7 @@ class StagedEngineTest : public EngineTest {
                                                 surface.fill(0xFFFF0000u);
                                                 return false;
                                               });
-    engine = std::make_unique<CVelmora>(std::move(services));
+    startEngine(std::move(services));
     CLayerTags::install(*engine, *engine->stage(), {});
   }
   std::shared_ptr<CLayerSet> layer(const std::string& id) {

@@ -99,11 +99,16 @@ class EngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
     CDynamicVariables::instance().setString("ini.Boot", "main.iet");
+    startEngine(CVelmora::Services());
+  }
+
+  // A fresh engine over the given services (a stage, say), with test variables, input
+  // and an empty file system, the "record" tag and the log captured.
+  void startEngine(CVelmora::Services services) {
     auto variables = std::make_unique<MapVariables>();
     auto input = std::make_unique<ScriptedInput>();
     vars = variables.get();
     keys = input.get();
-    CVelmora::Services services;
     services.variables = std::move(variables);
     services.input = std::move(input);
     services.files = std::make_shared<NoFiles>();
