@@ -60,34 +60,44 @@ inline __m256i mulDiff128(__m256i diff, __m256i factorTimes128) {
   return _mm256_mulhi_epi16(_mm256_add_epi16(diff, diff), factorTimes128);
 }
 
+// Calls eight(src, target) for each run of eight pixels of the rows, with the source
+// pixels loaded; runs whose source is wholly transparent are skipped when the source
+// has alpha, since they leave the target as it is.
+template <bool AlphaSource, class EightPixels>
+inline void forEachEight(const TBlitRows& r, int width, EightPixels eight) {
+  const __m256i alphaBytes = _mm256_set1_epi32(int(0xFF000000u));
+  for (int y = 0; y < r.height; ++y) {
+    const unsigned char* s = r.source + y * r.sourcePitch;
+    unsigned char* d = r.target + y * r.targetPitch;
+    for (int x = 0; x < width; x += 8) {
+      const __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 4 * x));
+      if (AlphaSource && _mm256_testz_si256(src, alphaBytes)) continue;
+      eight(src, reinterpret_cast<__m256i*>(d + 4 * x));
+    }
+  }
+}
+
 template <bool AlphaSource, bool Full>
 void normalRows(const TBlitRows& r, int a, int width) {
   const __m256i alphaBytes = _mm256_set1_epi32(int(0xFF000000u));
   const __m256i lowBytes = _mm256_set1_epi16(0x00FF);
   const __m256i layerAll = _mm256_set1_epi16(short(a << 7));
   const __m256i layerOdd = _mm256_set1_epi32(a << 7);  // green lanes only
-  for (int y = 0; y < r.height; ++y) {
-    const unsigned char* s = r.source + y * r.sourcePitch;
-    unsigned char* d = r.target + y * r.targetPitch;
-    for (int x = 0; x < width; x += 8) {
-      const __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 4 * x));
-      if (AlphaSource && _mm256_testz_si256(src, alphaBytes)) continue;  // all eight transparent
-      __m256i factorEven = layerAll, factorOdd = layerOdd;
-      if (AlphaSource) {
-        factorOdd = _mm256_srli_epi32(_mm256_and_si256(src, alphaBytes), 17);
-        factorEven = _mm256_or_si256(factorOdd, _mm256_slli_epi32(factorOdd, 16));
-      }
-      const __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + 4 * x));
-      const __m256i dEven = _mm256_and_si256(dst, lowBytes), dOdd = _mm256_srli_epi16(dst, 8);
-      __m256i even = _mm256_sub_epi16(_mm256_and_si256(src, lowBytes), dEven);
-      __m256i odd = _mm256_sub_epi16(_mm256_srli_epi16(src, 8), dOdd);
-      if (AlphaSource && !Full) even = mulDiff128(even, layerAll), odd = mulDiff128(odd, layerAll);
-      even = _mm256_add_epi16(dEven, mulDiff128(even, factorEven));
-      odd = _mm256_add_epi16(dOdd, mulDiff128(odd, factorOdd));
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * x),
-                          _mm256_or_si256(even, _mm256_slli_epi16(odd, 8)));
+  forEachEight<AlphaSource>(r, width, [&](__m256i src, __m256i* target) {
+    __m256i factorEven = layerAll, factorOdd = layerOdd;
+    if (AlphaSource) {
+      factorOdd = _mm256_srli_epi32(_mm256_and_si256(src, alphaBytes), 17);
+      factorEven = _mm256_or_si256(factorOdd, _mm256_slli_epi32(factorOdd, 16));
     }
-  }
+    const __m256i dst = _mm256_loadu_si256(target);
+    const __m256i dEven = _mm256_and_si256(dst, lowBytes), dOdd = _mm256_srli_epi16(dst, 8);
+    __m256i even = _mm256_sub_epi16(_mm256_and_si256(src, lowBytes), dEven);
+    __m256i odd = _mm256_sub_epi16(_mm256_srli_epi16(src, 8), dOdd);
+    if (AlphaSource && !Full) even = mulDiff128(even, layerAll), odd = mulDiff128(odd, layerAll);
+    even = _mm256_add_epi16(dEven, mulDiff128(even, factorEven));
+    odd = _mm256_add_epi16(dOdd, mulDiff128(odd, factorOdd));
+    _mm256_storeu_si256(target, _mm256_or_si256(even, _mm256_slli_epi16(odd, 8)));
+  });
 }
 
 template <int Mode, bool AlphaSource, bool Full>
@@ -96,25 +106,18 @@ void rows(const TBlitRows& r, int a, int width) {
   const __m256i alphaBytes = _mm256_set1_epi32(int(0xFF000000u));
   const __m256i A = _mm256_set1_epi16(short(a));
   const __m256i opaque = _mm256_set1_epi16(255);
-  for (int y = 0; y < r.height; ++y) {
-    const unsigned char* s = r.source + y * r.sourcePitch;
-    unsigned char* d = r.target + y * r.targetPitch;
-    for (int x = 0; x < width; x += 8) {
-      const __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 4 * x));
-      if (AlphaSource && _mm256_testz_si256(src, alphaBytes)) continue;  // all eight transparent
-      const __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + 4 * x));
-      const __m256i S0 = _mm256_unpacklo_epi8(src, zero), S1 = _mm256_unpackhi_epi8(src, zero);
-      const __m256i D0 = _mm256_unpacklo_epi8(dst, zero), D1 = _mm256_unpackhi_epi8(dst, zero);
-      const __m256i SA0 = AlphaSource ? broadcastAlpha(S0) : opaque;
-      const __m256i SA1 = AlphaSource ? broadcastAlpha(S1) : opaque;
-      const __m256i R = _mm256_packus_epi16(lanes<Mode, AlphaSource, Full>(S0, D0, SA0, A),
-                                            lanes<Mode, AlphaSource, Full>(S1, D1, SA1, A));
-      __m256i keep = alphaBytes;
-      if (AlphaSource) keep = _mm256_or_si256(keep, _mm256_cmpeq_epi32(_mm256_srli_epi32(src, 24), zero));
-      const __m256i out = _mm256_or_si256(_mm256_andnot_si256(keep, R), _mm256_and_si256(keep, dst));
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * x), out);
-    }
-  }
+  forEachEight<AlphaSource>(r, width, [&](__m256i src, __m256i* target) {
+    const __m256i dst = _mm256_loadu_si256(target);
+    const __m256i S0 = _mm256_unpacklo_epi8(src, zero), S1 = _mm256_unpackhi_epi8(src, zero);
+    const __m256i D0 = _mm256_unpacklo_epi8(dst, zero), D1 = _mm256_unpackhi_epi8(dst, zero);
+    const __m256i SA0 = AlphaSource ? broadcastAlpha(S0) : opaque;
+    const __m256i SA1 = AlphaSource ? broadcastAlpha(S1) : opaque;
+    const __m256i R = _mm256_packus_epi16(lanes<Mode, AlphaSource, Full>(S0, D0, SA0, A),
+                                          lanes<Mode, AlphaSource, Full>(S1, D1, SA1, A));
+    __m256i keep = alphaBytes;
+    if (AlphaSource) keep = _mm256_or_si256(keep, _mm256_cmpeq_epi32(_mm256_srli_epi32(src, 24), zero));
+    _mm256_storeu_si256(target, _mm256_or_si256(_mm256_andnot_si256(keep, R), _mm256_and_si256(keep, dst)));
+  });
 }
 
 using RowFunction = void (*)(const TBlitRows&, int, int);
