@@ -13,7 +13,6 @@
 #include "file/CVelmoraPackFile.h"
 #include "file/Charset.h"
 #include "file/FileHelpers.h"
-#include "file/TextEncoding.h"
 #include "platform/FileSystem.h"
 #include "platform/InstanceLock.h"
 #include "platform/NativeWindow.h"
@@ -249,12 +248,7 @@ void CApplication::readConfiguration() {
     else
       file.readAll(text);
   }
-  if (detectEncoding(text) == EncodingUtf8) {
-    ini.setCharset(CharsetUtf8);
-    // An editor's byte-order mark would otherwise become part of the first key.
-    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
-  }
-  ini.parse(text);
+  ini.parseDetectingUtf8(std::move(text));
   applyOverrides(ini, store);
   setDefaultCharset(store.getString("ini.Charset") == "UTF-8" ? CharsetUtf8 : CharsetShiftJis);
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "file/Charset.h"
+#include "file/TextEncoding.h"
 
 namespace velmora {
 
@@ -18,6 +19,14 @@ bool isBlank(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
 CIni::CIni() : m_charset(defaultCharset()) {}
 
 void CIni::parse(const std::string& text) { parse(text.data(), text.size()); }
+
+void CIni::parseDetectingUtf8(std::string text) {
+  if (detectEncoding(text) == EncodingUtf8) {
+    m_charset = CharsetUtf8;
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+  }
+  parse(text);
+}
 
 void CIni::parse(const char* text, std::size_t length) {
   const char* const end = text + length;

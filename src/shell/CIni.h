@@ -19,6 +19,10 @@ class CIni {
   void setCharset(int charset) { m_charset = charset; }
   void parse(const std::string& text);
   void parse(const char* text, std::size_t length);
+  // Parses a configuration file as it comes from an editor: text detected as UTF-8 is
+  // read with the UTF-8 lead-byte test and its byte-order mark is dropped (it would
+  // otherwise become part of the first key); anything else keeps the set charset.
+  void parseDetectingUtf8(std::string text);
 
   std::string get(const std::string& section, const std::string& key) const;
   std::string get(const std::string& section, const std::string& key, const std::string& fallback) const;

@@ -14,7 +14,6 @@
 #include "file/CPackFile.h"
 #include "file/CVelmoraPackFile.h"
 #include "file/Charset.h"
-#include "file/TextEncoding.h"
 #include "script/CVelmoraParser.h"
 #include "shell/CIni.h"
 
@@ -45,11 +44,7 @@ int gameCharset() {
   std::string text;
   if (file.open("system.ini") || !file.readAll(text)) return CharsetShiftJis;
   CIni ini(CharsetShiftJis);
-  if (detectEncoding(text) == EncodingUtf8) {
-    ini.setCharset(CharsetUtf8);
-    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
-  }
-  ini.parse(text);
+  ini.parseDetectingUtf8(std::move(text));
   return upperCase(ini.get("WINDOWS", "CHARSET")) == "UTF-8" ? CharsetUtf8 : CharsetShiftJis;
 }
 
