@@ -1,0 +1,40 @@
+// COpenAlOutput: the sound output on OpenAL Soft. One device and context serve the
+// whole process; each voice is one source with two buffers, gain for the volume and a
+// position on the unit circle in front of the listener for the pan. Only this back end
+// sees OpenAL.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "sound/ISoundOutput.h"
+
+namespace velmora {
+
+class COpenAlOutput : public ISoundOutput {
+ public:
+  // The output on the default device; null with the reason in error when none opens.
+  static std::shared_ptr<COpenAlOutput> open(std::string& error);
+  ~COpenAlOutput() override;
+  COpenAlOutput(const COpenAlOutput&) = delete;
+  COpenAlOutput& operator=(const COpenAlOutput&) = delete;
+
+  std::unique_ptr<ISoundVoice> createVoice(int sampleRate, int bits, int channels, std::string& error) override;
+  std::uint32_t now() const override;
+  const char* name() const override { return "openal"; }
+
+  struct Device;
+
+ private:
+  explicit COpenAlOutput(std::unique_ptr<Device> device);
+  std::unique_ptr<Device> m_device;
+};
+
+// The output for this run: OpenAL Soft in a window, falling back to a silent output on
+// the real clock when no device opens (note then says so); headless runs get the silent
+// output on the given frame clock.
+std::shared_ptr<ISoundOutput> openSoundOutput(bool headless, std::function<std::uint32_t()> frameClock,
+                                              std::string& note);
+
+}  // namespace velmora
