@@ -100,12 +100,13 @@ class COpenAlVoice : public ISoundVoice {
     alSourcef(m_source, AL_GAIN, static_cast<ALfloat>(gain));
     return failed();
   }
-  // The side levels become a direction: all left is 90 degrees to the left, equal
-  // levels straight ahead; the device's panning law gives the levels back.
+  // The side levels become a direction: the device pans between its two front
+  // speakers at 30 degrees either side with constant power, so the angle between the
+  // levels (0 all left, 90 degrees all right) scales onto -30..30 degrees.
   bool setBalance(double left, double right) override {
-    const double angle = std::atan2(right, left) * 2.0 - M_PI / 2.0;
-    alSource3f(m_source, AL_POSITION, static_cast<ALfloat>(std::sin(angle)), 0.f,
-               static_cast<ALfloat>(-std::cos(angle)));
+    const double azimuth = (std::atan2(right, left) - M_PI / 4.0) * (2.0 / 3.0);
+    alSource3f(m_source, AL_POSITION, static_cast<ALfloat>(std::sin(azimuth)), 0.f,
+               static_cast<ALfloat>(-std::cos(azimuth)));
     return failed();
   }
 

@@ -28,9 +28,6 @@ std::string referenceDecode(const std::string& path) {
   return out;
 }
 
-// The data chunk of a fixture WAVE as stored (the fixtures have a 44-byte header).
-std::string waveData(const std::string& path) { return readBytes(path).substr(44); }
-
 TEST(CWave, DecodesFixturesByteExactInPiecesOfAnyFrameCount) {
   for (const char* name : {"ramp8.wav", "stereo16.wav"}) {
     for (int piece : {4, 28, 4096}) {

@@ -36,6 +36,9 @@ inline std::string le(std::uint32_t value, int bytes) {
   return out;
 }
 
+// The data chunk of a fixture WAVE as stored (the fixtures have a 44-byte header).
+inline std::string waveData(const std::string& path) { return readBytes(path).substr(44); }
+
 // A WAVE file with the given header fields and data (fields as stored, unchecked).
 struct WaveSpec {
   int tag = 1;

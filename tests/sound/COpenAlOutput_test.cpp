@@ -1,0 +1,117 @@
+// The real output path: OpenAL Soft with its wave-file writer as the device. A tone is
+// played through CSoundPlayer with a pan, then faded to nothing; the written file must
+// be as long as the run, louder on the side the pan points to, and silent after the fade.
+#include "sound/COpenAlOutput.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <thread>
+
+#include "SoundTestFiles.h"
+#include "sound/CSoundPlayer.h"
+#include "sound/CWave.h"
+
+namespace velmora {
+namespace {
+
+using namespace soundtest;
+
+struct Levels {
+  double left = 0;
+  double right = 0;
+};
+
+// RMS of each channel of 16-bit stereo PCM between two times (ms).
+Levels levels(const std::string& pcm, int rate, int fromMs, int toMs) {
+  const std::size_t first = static_cast<std::size_t>(rate) * fromMs / 1000 * 4;
+  const std::size_t last = std::min(pcm.size(), static_cast<std::size_t>(rate) * toMs / 1000 * 4);
+  double left = 0, right = 0;
+  std::size_t frames = 0;
+  for (std::size_t at = first; at + 4 <= last; at += 4, ++frames) {
+    const auto sample = [&pcm](std::size_t i) {
+      return static_cast<std::int16_t>(static_cast<unsigned char>(pcm[i]) | (static_cast<unsigned char>(pcm[i + 1]) << 8));
+    };
+    left += double(sample(at)) * sample(at);
+    right += double(sample(at + 2)) * sample(at + 2);
+  }
+  if (frames == 0) return {};
+  return {std::sqrt(left / frames), std::sqrt(right / frames)};
+}
+
+// The data chunk of a WAVE file written by the device.
+std::string dataChunk(const std::string& file) {
+  std::size_t at = 12;
+  while (at + 8 <= file.size()) {
+    const std::uint32_t length = static_cast<unsigned char>(file[at + 4]) | (static_cast<unsigned char>(file[at + 5]) << 8) |
+                                 (static_cast<unsigned char>(file[at + 6]) << 16) |
+                                 (std::uint32_t(static_cast<unsigned char>(file[at + 7])) << 24);
+    if (file.compare(at, 4, "data") == 0) return file.substr(at + 8, length);
+    at += 8 + length + (length & 1);
+  }
+  return std::string();
+}
+
+TEST(COpenAlOutput, WaveWriterHearsThePanAndTheEndOfAFade) {
+  const std::string folder = scratchFolder("openal");
+  const std::string written = folder + "/out.wav";
+  writeBytes(folder + "/alsoft.conf", "[general]\nchannels = stereo\nfrequency = 44100\nsample-type = int16\n"
+                                      "[wave]\nfile = " + written + "\n");
+  setenv("ALSOFT_DRIVERS", "wave", 1);
+  setenv("ALSOFT_CONF", (folder + "/alsoft.conf").c_str(), 1);
+
+  // A full-scale mono tone of one second.
+  WaveSpec spec;
+  spec.rate = 44100;
+  for (int i = 0; i < 44100; ++i)
+    spec.data += le(static_cast<std::uint16_t>(static_cast<std::int16_t>(16000 * std::sin(i * 0.0627))), 2);
+  writeBytes(folder + "/tone.wav", makeWave(spec));
+  auto tone = std::make_shared<CWave>();
+  ASSERT_FALSE(tone->open(openFile(folder + "/tone.wav")));
+
+  const auto started = std::chrono::steady_clock::now();
+  auto since = [&started] {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+  };
+  {
+    std::string error;
+    std::shared_ptr<COpenAlOutput> output = COpenAlOutput::open(error);
+    ASSERT_TRUE(output) << error;
+    CSoundPlayer player(output);
+    ASSERT_FALSE(player.open(tone, 100));
+    player.setPan(600);
+    ASSERT_FALSE(player.play(true));
+    bool faded = false;
+    while (since() < 900) {
+      if (!faded && since() >= 450) {
+        player.setVolume(0);
+        faded = true;
+      }
+      player.update();
+      EXPECT_NE(player.getState(), 0);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  unsetenv("ALSOFT_DRIVERS");
+  unsetenv("ALSOFT_CONF");
+
+  const std::string pcm = dataChunk(readBytes(written));
+  const double seconds = pcm.size() / (44100.0 * 4);
+  EXPECT_GT(seconds, 0.7);
+  EXPECT_LT(seconds, 2.0);
+  const Levels playing = levels(pcm, 44100, 100, 350);
+  const Levels afterFade = levels(pcm, 44100, 650, 850);
+  std::printf("pan 600: left %.0f right %.0f; after the fade: left %.1f right %.1f; %.3f s\n", playing.left,
+              playing.right, afterFade.left, afterFade.right, seconds);
+  EXPECT_GT(playing.right, 3000);
+  // Pan 600 asks for the left side at 0.4 of the right; the device's panning law gives
+  // about 0.5 through the position.
+  EXPECT_GT(playing.left, playing.right * 0.25);
+  EXPECT_LT(playing.left, playing.right * 0.75);
+  EXPECT_LT(afterFade.left + afterFade.right, 1.0);
+}
+
+}  // namespace
+}  // namespace velmora
