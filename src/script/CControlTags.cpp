@@ -6,6 +6,7 @@
 
 #include "platform/NativeLibrary.h"
 #include "script/CVelmora.h"
+#include "script/IEngineSound.h"
 #include "script/TagParameters.h"
 
 namespace velmora {
@@ -82,10 +83,21 @@ void CControlTags::wait(CScriptBlock& block) {
   if (input == 2 && m_host.skipping()) return;
   CCaret& caret = m_host.caret();
   if (block.has("se")) {
-    // No effect channel exists until the sound managers do, and then the tag does nothing.
-    return;
-  }
-  if (block.has("video")) {
+    // A channel without a sound, or a time wait on a sound that does not play: nothing.
+    IEngineSound* sound = m_host.sound();
+    int id = 0;
+    int startTime = 0;
+    if (!sound || !sound->channelSound(block.get("se"), id, startTime)) return;
+    if (!block.has("time")) {
+      caret.waitSound = true;
+      caret.soundName = block.get("se");
+      caret.soundHandle = id;
+    } else {
+      if (startTime == 0) return;
+      caret.waitTime = true;
+      caret.setDeadline(startTime, tagparam::integer(block, "time"));
+    }
+  } else if (block.has("video")) {
     caret.waitVideo = true;
     caret.videoName = block.get("video");
   } else {

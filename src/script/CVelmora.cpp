@@ -153,6 +153,8 @@ void CVelmora::resetState() {
   m_hiddenByHide.clear();
   if (m_stage) m_stage->discardLayers();
   m_layerRecords->clear();
+  // Fresh sound managers, not muted: the avoid mode ended above.
+  if (m_sound) m_sound->reset();
 }
 
 void CVelmora::setSystemDefaults() {
@@ -501,8 +503,8 @@ void CVelmora::setSkipAllowed(bool allowed) {
 
 void CVelmora::setAvoid(bool on) {
   if (on == m_avoiding) return;
-  // The sound pause joins here once the sound managers exist.
   m_avoiding = on;
+  if (m_sound) m_sound->setPaused(on);
   if (on) {
     showAvoidPicture();
   } else {

@@ -24,6 +24,7 @@
 #include "script/CScriptLog.h"
 #include "script/CScriptSettings.h"
 #include "script/CScriptStore.h"
+#include "script/IEngineSound.h"
 #include "script/IEventHost.h"
 #include "script/IRoleInput.h"
 #include "script/IScriptHost.h"
@@ -112,6 +113,8 @@ class CVelmora : public IScriptHost, public IEventHost, public IWindowEngine {
   }
   // nullptr when the engine draws nothing.
   CStage* stage() { return m_stage.get(); }
+  // The sound unit takes part in every frame, the sound waits, the avoid mode and resets.
+  void setSound(std::shared_ptr<IEngineSound> sound) { m_sound = std::move(sound); }
   CLayerRecords& layerRecords() { return *m_layerRecords; }
   const std::shared_ptr<CLayerRecords>& sharedLayerRecords() const { return m_layerRecords; }
   // Per-button window-button handlers (the default one is HANDLER_WINDOW_BUTTON).
@@ -164,6 +167,7 @@ class CVelmora : public IScriptHost, public IEventHost, public IWindowEngine {
   ISystemUi& systemUi() override { return *m_systemUi; }
   int charset() const override { return m_charset; }
   int now() const override { return m_now; }
+  IEngineSound* sound() override { return m_sound.get(); }
   CCaret& caret() override { return m_caret; }
   int status() const override { return m_caret.status; }
   void setStatus(int status) override;
@@ -263,6 +267,7 @@ class CVelmora : public IScriptHost, public IEventHost, public IWindowEngine {
   std::unique_ptr<CControlTags> m_controlTags;
   std::unique_ptr<CModeTags> m_modeTags;
   std::unique_ptr<CSystemTags> m_systemTags;
+  std::shared_ptr<IEngineSound> m_sound;
 };
 
 }  // namespace velmora

@@ -14,6 +14,7 @@ void CVelmora::update(std::uint32_t now) {
   CTweenRegistry::instance().update(now);
   if (m_caret.status != STATUS_DIALOG && m_input) m_input->update(now);
   if (m_stage) m_stage->updateFrame();
+  if (m_sound) m_sound->update();
   m_firedThisFrame = {};
   if (m_log.mode() == 2) m_log.takeBuffer();  // no debugger link takes the text yet
   std::vector<std::function<void()>> deferred;
@@ -150,9 +151,9 @@ bool CVelmora::stepWaiting() {
     }
   }
   const bool deadlinePassed = m_caret.waitDeadline != 0 && m_caret.waitDeadline < m_now;
-  // Text tweens, sounds and videos are finished or gone while their subsystems are absent.
-  const bool conditionMet =
-      m_caret.waitTextTween || m_caret.waitSecondTween || m_caret.waitSound || m_caret.waitVideo;
+  // Text tweens and videos are finished or gone while their subsystems are absent.
+  const bool soundEnded = m_caret.waitSound && !(m_sound && m_sound->effectPlaying(m_caret.soundHandle));
+  const bool conditionMet = m_caret.waitTextTween || m_caret.waitSecondTween || soundEnded || m_caret.waitVideo;
   if (deadlinePassed || conditionMet) {
     setStatus(STATUS_RUN);
     return true;
@@ -245,6 +246,7 @@ void CVelmora::drawFrame() {
 void CVelmora::modalFrame(std::uint32_t now) {
   m_now = static_cast<int>(now);
   if (m_stage) m_stage->updateFrame();
+  if (m_sound) m_sound->update();
 }
 
 void CVelmora::windowResized() {

@@ -12,6 +12,7 @@
 namespace velmora {
 
 class CScriptBlock;
+class IEngineSound;
 class IScriptVariables;
 class ISystemUi;
 
@@ -24,6 +25,8 @@ class IScriptHost {
   virtual ISystemUi& systemUi() = 0;
   virtual int charset() const = 0;
   virtual int now() const = 0;
+  // The sound unit; null when the engine has none.
+  virtual IEngineSound* sound() { return nullptr; }
 
   // Position and status.
   virtual CCaret& caret() = 0;

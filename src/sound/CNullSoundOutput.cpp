@@ -3,7 +3,8 @@
 
 namespace velmora {
 
-std::unique_ptr<ISoundVoice> CNullSoundOutput::createVoice(int sampleRate, int bits, int channels, std::string&) {
+std::unique_ptr<ISoundVoice> CNullSoundOutput::createVoice(int sampleRate, int bits, int channels,
+                                                           std::string&) {
   return std::make_unique<CVoice>(*this, sampleRate * (bits / 8) * channels / 1000.0);
 }
 

@@ -16,7 +16,8 @@ class CNullSoundOutput : public ISoundOutput {
   using Clock = std::function<std::uint32_t()>;
   explicit CNullSoundOutput(Clock clock) : m_clock(std::move(clock)) {}
 
-  std::unique_ptr<ISoundVoice> createVoice(int sampleRate, int bits, int channels, std::string& error) override;
+  std::unique_ptr<ISoundVoice> createVoice(int sampleRate, int bits, int channels,
+                                           std::string& error) override;
   std::uint32_t now() const override { return m_clock ? m_clock() : 0; }
   const char* name() const override { return "null"; }
 

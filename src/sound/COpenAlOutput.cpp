@@ -31,7 +31,9 @@ struct COpenAlOutput::Device {
 
 namespace {
 
-bool failed() { return alGetError() != AL_NO_ERROR; }
+bool failed() {
+  return alGetError() != AL_NO_ERROR;
+}
 
 class COpenAlVoice : public ISoundVoice {
  public:
@@ -128,7 +130,7 @@ ALenum formatOf(int bits, int channels) {
 
 }  // namespace
 
-std::shared_ptr<COpenAlOutput> COpenAlOutput::open(std::string& error) {
+std::shared_ptr<COpenAlOutput> COpenAlOutput::open(std::string& error, std::function<std::uint32_t()> clock) {
   auto device = std::make_unique<Device>();
   device->device = alcOpenDevice(nullptr);
   if (!device->device) {
@@ -143,21 +145,25 @@ std::shared_ptr<COpenAlOutput> COpenAlOutput::open(std::string& error) {
   alDistanceModel(AL_NONE);
   device->spatializeStereo = alIsExtensionPresent("AL_SOFT_source_spatialize") == AL_TRUE;
   alGetError();
-  return std::shared_ptr<COpenAlOutput>(new COpenAlOutput(std::move(device)));
+  return std::shared_ptr<COpenAlOutput>(new COpenAlOutput(std::move(device), std::move(clock)));
 }
 
-COpenAlOutput::COpenAlOutput(std::unique_ptr<Device> device) : m_device(std::move(device)) {}
+COpenAlOutput::COpenAlOutput(std::unique_ptr<Device> device, std::function<std::uint32_t()> clock)
+    : m_device(std::move(device)), m_clock(std::move(clock)) {}
 
 COpenAlOutput::~COpenAlOutput() = default;
 
-std::unique_ptr<ISoundVoice> COpenAlOutput::createVoice(int sampleRate, int bits, int channels, std::string& error) {
-  auto voice = std::make_unique<COpenAlVoice>(formatOf(bits, channels), sampleRate, m_device->spatializeStereo);
+std::unique_ptr<ISoundVoice> COpenAlOutput::createVoice(int sampleRate, int bits, int channels,
+                                                        std::string& error) {
+  auto voice =
+      std::make_unique<COpenAlVoice>(formatOf(bits, channels), sampleRate, m_device->spatializeStereo);
   if (voice->ready()) return voice;
   error = "the sound device has no free source";
   return nullptr;
 }
 
 std::uint32_t COpenAlOutput::now() const {
+  if (m_clock) return m_clock();
   const auto elapsed = std::chrono::steady_clock::now() - m_device->started;
   return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
 }
@@ -167,13 +173,9 @@ std::shared_ptr<ISoundOutput> openSoundOutput(bool headless, std::function<std::
   note.clear();
   if (headless) return std::make_shared<CNullSoundOutput>(std::move(frameClock));
   std::string error;
-  if (std::shared_ptr<COpenAlOutput> output = COpenAlOutput::open(error)) return output;
+  if (std::shared_ptr<COpenAlOutput> output = COpenAlOutput::open(error, frameClock)) return output;
   note = error + "; the game runs without sound";
-  const auto started = std::chrono::steady_clock::now();
-  return std::make_shared<CNullSoundOutput>([started] {
-    return static_cast<std::uint32_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count());
-  });
+  return std::make_shared<CNullSoundOutput>(std::move(frameClock));
 }
 
 }  // namespace velmora

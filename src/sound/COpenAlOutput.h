@@ -14,21 +14,25 @@ namespace velmora {
 
 class COpenAlOutput : public ISoundOutput {
  public:
-  // The output on the default device; null with the reason in error when none opens.
-  static std::shared_ptr<COpenAlOutput> open(std::string& error);
+  // The output on the default device, with start times on the given clock (null: its
+  // own clock from the opening); null with the reason in error when no device opens.
+  static std::shared_ptr<COpenAlOutput> open(std::string& error,
+                                             std::function<std::uint32_t()> clock = nullptr);
   ~COpenAlOutput() override;
   COpenAlOutput(const COpenAlOutput&) = delete;
   COpenAlOutput& operator=(const COpenAlOutput&) = delete;
 
-  std::unique_ptr<ISoundVoice> createVoice(int sampleRate, int bits, int channels, std::string& error) override;
+  std::unique_ptr<ISoundVoice> createVoice(int sampleRate, int bits, int channels,
+                                           std::string& error) override;
   std::uint32_t now() const override;
   const char* name() const override { return "openal"; }
 
   struct Device;
 
  private:
-  explicit COpenAlOutput(std::unique_ptr<Device> device);
+  COpenAlOutput(std::unique_ptr<Device> device, std::function<std::uint32_t()> clock);
   std::unique_ptr<Device> m_device;
+  std::function<std::uint32_t()> m_clock;
 };
 
 // The output for this run: OpenAL Soft in a window, falling back to a silent output on

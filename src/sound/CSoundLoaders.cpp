@@ -26,12 +26,16 @@ bool decodeWith(std::shared_ptr<ISound>& out, const std::shared_ptr<CFile>& file
 
 }  // namespace
 
-bool CVorbisLoader::decode(std::shared_ptr<ISound>& out, const std::shared_ptr<CFile>& file, std::string& error) {
+bool CVorbisLoader::decode(std::shared_ptr<ISound>& out, const std::shared_ptr<CFile>& file,
+                           std::string& error) {
   return decodeWith<CVorbis>(out, file, error);
 }
-bool CVorbisLoader::sniff(const unsigned char* head, std::size_t size) const { return CVorbis::sniff(head, size); }
+bool CVorbisLoader::sniff(const unsigned char* head, std::size_t size) const {
+  return CVorbis::sniff(head, size);
+}
 
-bool CWaveLoader::decode(std::shared_ptr<ISound>& out, const std::shared_ptr<CFile>& file, std::string& error) {
+bool CWaveLoader::decode(std::shared_ptr<ISound>& out, const std::shared_ptr<CFile>& file,
+                         std::string& error) {
   return decodeWith<CWave>(out, file, error);
 }
 bool CWaveLoader::sniff(const unsigned char* head, std::size_t size) const {
@@ -51,11 +55,13 @@ std::shared_ptr<CSoundLoaders> CSoundLoaders::createDefault(std::shared_ptr<CFil
 
 bool CSoundLoaders::addLoader(std::shared_ptr<ISoundLoader> loader) {
   if (!loader) return true;
-  if (std::find(m_loaders.begin(), m_loaders.end(), loader) == m_loaders.end()) m_loaders.push_back(std::move(loader));
+  if (std::find(m_loaders.begin(), m_loaders.end(), loader) == m_loaders.end())
+    m_loaders.push_back(std::move(loader));
   return false;
 }
 
-bool CSoundLoaders::decodeBy(ISoundLoader& loader, std::shared_ptr<ISound>& out, const std::shared_ptr<CFile>& file) {
+bool CSoundLoaders::decodeBy(ISoundLoader& loader, std::shared_ptr<ISound>& out,
+                             const std::shared_ptr<CFile>& file) {
   std::string error;
   if (!loader.decode(out, file, error)) return false;
   m_lastError = file->name() + ": " + error;

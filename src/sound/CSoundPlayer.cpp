@@ -15,7 +15,9 @@ int CSoundPlayer::CSilence::read(void* buffer, int count) {
 
 CSoundPlayer::CSoundPlayer(std::shared_ptr<ISoundOutput> output) : m_output(std::move(output)) {}
 
-CSoundPlayer::~CSoundPlayer() { close(); }
+CSoundPlayer::~CSoundPlayer() {
+  close();
+}
 
 int CSoundPlayer::volumeToMillibels(int volume) {
   if (volume <= 0) return -10000;
@@ -54,8 +56,8 @@ bool CSoundPlayer::open(std::shared_ptr<ISound> sound, int buffer) {
   if (m_wholeSound) {
     m_halfBytes = 0;
   } else {
-    const long long bytes = buffer >= 1 ? bytesPerSecond * std::min(buffer, kMaxBufferMilliseconds) / 1000
-                                        : 2 * bytesPerSecond;
+    const long long bytes =
+        buffer >= 1 ? bytesPerSecond * std::min(buffer, kMaxBufferMilliseconds) / 1000 : 2 * bytesPerSecond;
     m_halfBytes = static_cast<int>(std::max<long long>(m_blockAlign, bytes - bytes % m_blockAlign));
   }
   m_source = std::move(sound);
@@ -88,7 +90,8 @@ int CSoundPlayer::fill(int size, bool loop) {
     m_source->rewind();
     rewound = true;
   }
-  std::memset(out + filled, m_source->getBitsPerSample() == 8 ? 128 : 0, static_cast<std::size_t>(size - filled));
+  std::memset(out + filled, m_source->getBitsPerSample() == 8 ? 128 : 0,
+              static_cast<std::size_t>(size - filled));
   return filled;
 }
 

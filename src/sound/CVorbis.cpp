@@ -9,7 +9,9 @@
 
 namespace velmora {
 
-CVorbis::~CVorbis() { close(); }
+CVorbis::~CVorbis() {
+  close();
+}
 
 void CVorbis::close() {
   if (m_decoderOpen) ov_clear(&m_decoder);
@@ -61,15 +63,18 @@ bool CVorbis::openOwn(const std::shared_ptr<CFile>& file) {
   m_file = file;
   m_ended = false;
   if (file->seek(0, 0) != 0) return fail("cannot seek in the file");
-  const ov_callbacks callbacks = {&CVorbis::readCallback, &CVorbis::seekCallback, nullptr, &CVorbis::tellCallback};
-  if (ov_open_callbacks(this, &m_decoder, nullptr, 0, callbacks) != 0) return fail("not an Ogg Vorbis stream");
+  const ov_callbacks callbacks = {&CVorbis::readCallback, &CVorbis::seekCallback, nullptr,
+                                  &CVorbis::tellCallback};
+  if (ov_open_callbacks(this, &m_decoder, nullptr, 0, callbacks) != 0)
+    return fail("not an Ogg Vorbis stream");
   m_decoderOpen = true;
   const vorbis_info* info = ov_info(&m_decoder, -1);
   if (!info) return fail("no stream information");
   if (info->channels < 1 || info->channels > kMaxChannels) {
     return fail(std::to_string(info->channels) + " channels");
   }
-  if (info->rate < kMinSampleRate || info->rate > kMaxSampleRate) return fail("sample rate " + std::to_string(info->rate));
+  if (info->rate < kMinSampleRate || info->rate > kMaxSampleRate)
+    return fail("sample rate " + std::to_string(info->rate));
   m_channels = info->channels;
   m_sampleRate = static_cast<int>(info->rate);
   const ogg_int64_t samples = ov_pcm_total(&m_decoder, -1);

@@ -14,7 +14,9 @@ namespace {
 std::uint32_t le32(const unsigned char* bytes) {
   return bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (std::uint32_t(bytes[3]) << 24);
 }
-std::uint16_t le16(const unsigned char* bytes) { return std::uint16_t(bytes[0] | (bytes[1] << 8)); }
+std::uint16_t le16(const unsigned char* bytes) {
+  return std::uint16_t(bytes[0] | (bytes[1] << 8));
+}
 
 bool readExactly(CFile& file, void* buffer, unsigned count) {
   return file.read(buffer, count) == static_cast<int>(count);
@@ -26,7 +28,8 @@ bool CWave::openOwn(const std::shared_ptr<CFile>& file) {
   m_open = false;
   m_file = file;
   unsigned char header[12];
-  if (file->seek(0, 0) != 0 || !readExactly(*file, header, sizeof header)) return fail("too short for a WAVE file");
+  if (file->seek(0, 0) != 0 || !readExactly(*file, header, sizeof header))
+    return fail("too short for a WAVE file");
   if (std::memcmp(header, "RIFF", 4) != 0 || std::memcmp(header + 8, "WAVE", 4) != 0)
     return fail("not a RIFF WAVE file");
   std::uint32_t length = 0;
@@ -58,7 +61,8 @@ bool CWave::findChunk(const char* id, std::uint32_t& length) {
 
 bool CWave::readFormat(std::uint32_t length) {
   unsigned char format[16];
-  if (length < sizeof format || !readExactly(*m_file, format, sizeof format)) return fail("the \"fmt \" chunk is too short");
+  if (length < sizeof format || !readExactly(*m_file, format, sizeof format))
+    return fail("the \"fmt \" chunk is too short");
   const int tag = le16(format);
   const int channels = le16(format + 2);
   const std::uint32_t rate = le32(format + 4);
@@ -76,7 +80,8 @@ bool CWave::readFormat(std::uint32_t length) {
   m_sampleRate = static_cast<int>(rate);
   m_bitsPerSample = bits;
   const long long next = static_cast<long long>(m_file->tell()) - 16 + length + (length & 1);
-  if (next > m_file->size() || m_file->seek(static_cast<int>(next), 0) != 0) return fail("the \"fmt \" chunk is cut off");
+  if (next > m_file->size() || m_file->seek(static_cast<int>(next), 0) != 0)
+    return fail("the \"fmt \" chunk is cut off");
   return false;
 }
 
@@ -90,6 +95,8 @@ int CWave::readOwn(void* buffer, int count) {
   return got;
 }
 
-void CWave::rewindOwn() { m_bytesRead = 0; }
+void CWave::rewindOwn() {
+  m_bytesRead = 0;
+}
 
 }  // namespace velmora

@@ -18,7 +18,8 @@ class ISoundLoader {
   virtual ~ISoundLoader() = default;
   virtual void getExtensions(std::vector<std::string>& out) const = 0;
   // Makes a source on an open file; true on failure (out is then empty), with error set.
-  virtual bool decode(std::shared_ptr<ISound>& out, const std::shared_ptr<CFile>& file, std::string& error) = 0;
+  virtual bool decode(std::shared_ptr<ISound>& out, const std::shared_ptr<CFile>& file,
+                      std::string& error) = 0;
   // Whether the first bytes of a file can be this format (a cheap check before decode).
   virtual bool sniff(const unsigned char* head, std::size_t size) const = 0;
 };
@@ -53,7 +54,8 @@ class CSoundLoaders {
 
  private:
   bool decodeBy(ISoundLoader& loader, std::shared_ptr<ISound>& out, const std::shared_ptr<CFile>& file);
-  bool loadByExtension(std::shared_ptr<ISound>& out, const std::shared_ptr<CFile>& file, const std::string& extension);
+  bool loadByExtension(std::shared_ptr<ISound>& out, const std::shared_ptr<CFile>& file,
+                       const std::string& extension);
   bool loadWithAddedExtension(std::shared_ptr<ISound>& out, const std::string& name);
   std::shared_ptr<CFile> openFile(const std::string& name);
 

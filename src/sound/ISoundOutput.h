@@ -32,7 +32,8 @@ class ISoundOutput {
  public:
   virtual ~ISoundOutput() = default;
   // A voice for PCM of the given format (8 or 16 bits, 1 or 2 channels); null on failure.
-  virtual std::unique_ptr<ISoundVoice> createVoice(int sampleRate, int bits, int channels, std::string& error) = 0;
+  virtual std::unique_ptr<ISoundVoice> createVoice(int sampleRate, int bits, int channels,
+                                                   std::string& error) = 0;
   // The millisecond clock of the start times.
   virtual std::uint32_t now() const = 0;
   // A short name for the log ("openal", "null").

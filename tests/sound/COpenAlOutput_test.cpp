@@ -32,7 +32,8 @@ Levels levels(const std::string& pcm, int rate, int fromMs, int toMs) {
   std::size_t frames = 0;
   for (std::size_t at = first; at + 4 <= last; at += 4, ++frames) {
     const auto sample = [&pcm](std::size_t i) {
-      return static_cast<std::int16_t>(static_cast<unsigned char>(pcm[i]) | (static_cast<unsigned char>(pcm[i + 1]) << 8));
+      return static_cast<std::int16_t>(static_cast<unsigned char>(pcm[i]) |
+                                       (static_cast<unsigned char>(pcm[i + 1]) << 8));
     };
     left += double(sample(at)) * sample(at);
     right += double(sample(at + 2)) * sample(at + 2);
@@ -45,7 +46,8 @@ Levels levels(const std::string& pcm, int rate, int fromMs, int toMs) {
 std::string dataChunk(const std::string& file) {
   std::size_t at = 12;
   while (at + 8 <= file.size()) {
-    const std::uint32_t length = static_cast<unsigned char>(file[at + 4]) | (static_cast<unsigned char>(file[at + 5]) << 8) |
+    const std::uint32_t length = static_cast<unsigned char>(file[at + 4]) |
+                                 (static_cast<unsigned char>(file[at + 5]) << 8) |
                                  (static_cast<unsigned char>(file[at + 6]) << 16) |
                                  (std::uint32_t(static_cast<unsigned char>(file[at + 7])) << 24);
     if (file.compare(at, 4, "data") == 0) return file.substr(at + 8, length);
@@ -57,8 +59,10 @@ std::string dataChunk(const std::string& file) {
 TEST(COpenAlOutput, WaveWriterHearsThePanAndTheEndOfAFade) {
   const std::string folder = scratchFolder("openal");
   const std::string written = folder + "/out.wav";
-  writeBytes(folder + "/alsoft.conf", "[general]\nchannels = stereo\nfrequency = 44100\nsample-type = int16\n"
-                                      "[wave]\nfile = " + written + "\n");
+  writeBytes(folder + "/alsoft.conf",
+             "[general]\nchannels = stereo\nfrequency = 44100\nsample-type = int16\n"
+             "[wave]\nfile = " +
+                 written + "\n");
   setenv("ALSOFT_DRIVERS", "wave", 1);
   setenv("ALSOFT_CONF", (folder + "/alsoft.conf").c_str(), 1);
 
@@ -73,7 +77,8 @@ TEST(COpenAlOutput, WaveWriterHearsThePanAndTheEndOfAFade) {
 
   const auto started = std::chrono::steady_clock::now();
   auto since = [&started] {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
+        .count();
   };
   {
     std::string error;

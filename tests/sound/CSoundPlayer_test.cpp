@@ -169,8 +169,8 @@ TEST(CSoundPlayer, VolumeAndPanMapToDeviceLevels) {
     int volumeMillibels;
     int panMillibels;
   };
-  const Case cases[] = {{-5, -10000, -4},   {0, -10000, 0},  {1, -6000, 1},     {500, -602, 602},
-                        {999, -1, 6000},   {1000, 0, 10000}, {-500, -10000, -602}, {-1000, -10000, -10000}};
+  const Case cases[] = {{-5, -10000, -4}, {0, -10000, 0},   {1, -6000, 1},        {500, -602, 602},
+                        {999, -1, 6000},  {1000, 0, 10000}, {-500, -10000, -602}, {-1000, -10000, -10000}};
   for (const Case& c : cases) {
     EXPECT_EQ(CSoundPlayer::volumeToMillibels(c.value), c.volumeMillibels) << c.value;
     EXPECT_EQ(CSoundPlayer::panToMillibels(c.value), c.panMillibels) << c.value;

@@ -2,6 +2,8 @@
 // memory, and decoding a source to its end.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -9,14 +11,14 @@
 #include <sstream>
 #include <string>
 
-#include <gtest/gtest.h>
-
 #include "file/CFile.h"
 #include "sound/ISound.h"
 
 namespace velmora::soundtest {
 
-inline std::string fixture(const std::string& name) { return std::string(VELMORA_TEST_DATA) + "/" + name; }
+inline std::string fixture(const std::string& name) {
+  return std::string(VELMORA_TEST_DATA) + "/" + name;
+}
 
 inline std::string readBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -37,7 +39,9 @@ inline std::string le(std::uint32_t value, int bytes) {
 }
 
 // The data chunk of a fixture WAVE as stored (the fixtures have a 44-byte header).
-inline std::string waveData(const std::string& path) { return readBytes(path).substr(44); }
+inline std::string waveData(const std::string& path) {
+  return readBytes(path).substr(44);
+}
 
 // A WAVE file with the given header fields and data (fields as stored, unchecked).
 struct WaveSpec {
@@ -55,8 +59,8 @@ struct WaveSpec {
 inline std::string makeWave(const WaveSpec& spec) {
   const int block = spec.blockAlign ? spec.blockAlign : spec.channels * spec.bits / 8;
   const std::uint32_t average = spec.averageBytes ? spec.averageBytes : spec.rate * std::uint32_t(block);
-  std::string fmt = le(spec.tag, 2) + le(spec.channels, 2) + le(spec.rate, 4) + le(average, 4) + le(block, 2) +
-                    le(spec.bits, 2);
+  std::string fmt = le(spec.tag, 2) + le(spec.channels, 2) + le(spec.rate, 4) + le(average, 4) +
+                    le(block, 2) + le(spec.bits, 2);
   const std::uint32_t dataLength =
       spec.dataLength == 0xFFFFFFFF ? static_cast<std::uint32_t>(spec.data.size()) : spec.dataLength;
   std::string body = "WAVE" + spec.before + "fmt " + le(16, 4) + fmt + "data" + le(dataLength, 4) + spec.data;
@@ -86,8 +90,8 @@ inline ::testing::AssertionResult samePcm(const std::string& actual, const std::
   if (actual == expected) return ::testing::AssertionSuccess();
   std::size_t at = 0;
   while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
-  return ::testing::AssertionFailure() << "sizes " << actual.size() << " and " << expected.size()
-                                       << ", first difference at byte " << at;
+  return ::testing::AssertionFailure()
+         << "sizes " << actual.size() << " and " << expected.size() << ", first difference at byte " << at;
 }
 
 // A fresh folder under the build tree for one test.

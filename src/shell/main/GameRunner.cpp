@@ -25,6 +25,7 @@
 #include "shell/CDynamicVariables.h"
 #include "shell/CIni.h"
 #include "shell/CMainWindow.h"
+#include "sound/SoundInstall.h"
 
 namespace velmora {
 
@@ -291,6 +292,8 @@ int runGame(const RunOptions& options, const std::function<void()>& reportWindow
         auto created = std::make_unique<CVelmora>(std::move(services));
         engine = created.get();
         if (engine->stage()) installEventTags(eventTags, *engine, *device);
+        // After the event tags: the sound unit attaches sound-finish handlers to sounds.
+        installSound(*engine, options.headless);
         return created;
       },
       windowOptions);

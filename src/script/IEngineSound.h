@@ -1,0 +1,30 @@
+// IEngineSound: the sound unit as the engine core sees it: its frame step, the answers
+// a sound wait and the var tag need, and the avoid mode's pause. The engine holds one
+// when the sound unit is installed and works without one (no sound at all).
+#pragma once
+
+#include <string>
+
+namespace velmora {
+
+class CScriptBlock;
+
+class IEngineSound {
+ public:
+  virtual ~IEngineSound() = default;
+  // Once a frame: players refilled, volume variables applied.
+  virtual void update() = 0;
+  // The sound of an effect channel: false when the channel has none; otherwise its id
+  // and the clock when it started playing (0 when it does not play).
+  virtual bool channelSound(const std::string& channel, int& id, int& startTime) = 0;
+  // Whether the sound id of an effect channel still plays (the sound wait).
+  virtual bool effectPlaying(int id) = 0;
+  // The avoid mode silences everything while it is on.
+  virtual void setPaused(bool paused) = 0;
+  // A reset of the engine: every sound stops and the sound state starts afresh.
+  virtual void reset() = 0;
+  // The var tag's "get_sound_info"; true when unanswered.
+  virtual bool answerSoundInfo(const CScriptBlock& block) = 0;
+};
+
+}  // namespace velmora
