@@ -37,7 +37,8 @@ bool failed() {
 
 class COpenAlVoice : public ISoundVoice {
  public:
-  COpenAlVoice(ALenum format, int sampleRate, bool spatialize) : m_format(format), m_sampleRate(sampleRate) {
+  COpenAlVoice(ALenum format, int sampleRate, bool spatialize)
+      : m_format(format), m_sampleRate(sampleRate), m_canPlaceStereo(spatialize) {
     alGetError();
     alGenSources(1, &m_source);
     if (failed()) return;
@@ -47,8 +48,6 @@ class COpenAlVoice : public ISoundVoice {
     m_hasBuffers = true;
     alSourcei(m_source, AL_SOURCE_RELATIVE, AL_TRUE);
     alSource3f(m_source, AL_POSITION, 0.f, 0.f, -1.f);
-    // Stereo sources are panned too only where the device can place them.
-    if (spatialize) alSourcei(m_source, AL_SOURCE_SPATIALIZE_SOFT, AL_TRUE);
     m_ready = !failed();
   }
   ~COpenAlVoice() override {
@@ -105,7 +104,10 @@ class COpenAlVoice : public ISoundVoice {
   // The side levels become a direction: the device pans between its two front
   // speakers at 30 degrees either side with constant power, so the angle between the
   // levels (0 all left, 90 degrees all right) scales onto -30..30 degrees.
+  // A stereo source keeps its own two channels while centred; panned, the device places
+  // it as a whole (where it can).
   bool setBalance(double left, double right) override {
+    if (m_canPlaceStereo) alSourcei(m_source, AL_SOURCE_SPATIALIZE_SOFT, left == right ? AL_FALSE : AL_TRUE);
     const double azimuth = (std::atan2(right, left) - M_PI / 4.0) * (2.0 / 3.0);
     alSource3f(m_source, AL_POSITION, static_cast<ALfloat>(std::sin(azimuth)), 0.f,
                static_cast<ALfloat>(-std::cos(azimuth)));
@@ -121,6 +123,7 @@ class COpenAlVoice : public ISoundVoice {
   bool m_hasSource = false;
   bool m_hasBuffers = false;
   bool m_ready = false;
+  bool m_canPlaceStereo;
 };
 
 ALenum formatOf(int bits, int channels) {
