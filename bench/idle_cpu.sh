@@ -2,10 +2,11 @@
 # Idle cost: CPU seconds per wall second while a 1280x720 game waits for a click in a
 # real window (under Xvfb when there is no display). Prints the figure.
 # usage: bench/idle_cpu.sh [VELMORA] [SECONDS]
+# IDLE_GAME names another game folder under bench/ (music_cpu.sh uses music_game).
 set -eu
 velmora="${1:-build/release/src/shell/velmora}"
 seconds="${2:-10}"
-game="$(cd "$(dirname "$0")/idle_game" && pwd)"
+game="$(cd "$(dirname "$0")/${IDLE_GAME:-idle_game}" && pwd)"
 measure() {
   "$velmora" "$game" &
   pid=$!

@@ -16,7 +16,8 @@ namespace {
 // A read-only file over the fuzzer's bytes; "_a" names find no companion.
 class CMemoryFile : public velmora::CFile {
  public:
-  CMemoryFile(const std::uint8_t* data, std::size_t size) : m_bytes(reinterpret_cast<const char*>(data), size) {}
+  CMemoryFile(const std::uint8_t* data, std::size_t size)
+      : m_bytes(reinterpret_cast<const char*>(data), size) {}
   std::shared_ptr<velmora::CFile> clone(bool) const override { return std::make_shared<velmora::CFile>(); }
   bool open(const char*) override { return false; }
   int read(void* buffer, unsigned count) override {
