@@ -218,6 +218,8 @@ class CVelmora : public IScriptHost, public IEventHost, public IWindowEngine {
   void runScriptLoop();
   bool stepRunning();
   bool stepWaiting();
+  // Whether a voice of the channels automode waits for still plays.
+  bool syncedVoicePlaying();
   bool handleWaitInputs();
   void noteReadMark();
   bool stepHidden();

@@ -150,13 +150,26 @@ bool CVelmora::stepWaiting() {
       m_caret.setDeadline(m_now, m_variables->getInt("s.automodewait"));
     }
   }
-  const bool deadlinePassed = m_caret.waitDeadline != 0 && m_caret.waitDeadline < m_now;
+  // In automode a timed wait also waits for the voices of the synchronised channels.
+  const bool deadlinePassed =
+      m_caret.waitDeadline != 0 && m_caret.waitDeadline < m_now && !(m_automode && syncedVoicePlaying());
   // Text tweens and videos are finished or gone while their subsystems are absent.
   const bool soundEnded = m_caret.waitSound && !(m_sound && m_sound->effectPlaying(m_caret.soundHandle));
-  const bool conditionMet = m_caret.waitTextTween || m_caret.waitSecondTween || soundEnded || m_caret.waitVideo;
+  const bool conditionMet =
+      m_caret.waitTextTween || m_caret.waitSecondTween || soundEnded || m_caret.waitVideo;
   if (deadlinePassed || conditionMet) {
     setStatus(STATUS_RUN);
     return true;
+  }
+  return false;
+}
+
+bool CVelmora::syncedVoicePlaying() {
+  if (!m_sound) return false;
+  for (const std::string& channel : m_settings.automodeSyncChannels) {
+    int id = 0;
+    int startTime = 0;
+    if (m_sound->channelSound(channel, id, startTime) && m_sound->effectPlaying(id)) return true;
   }
   return false;
 }

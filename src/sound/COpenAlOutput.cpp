@@ -171,14 +171,43 @@ std::uint32_t COpenAlOutput::now() const {
   return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
 }
 
+namespace {
+
+// Opens the device at the first voice and keeps what it got for the rest of the run.
+class CDeferredOutput : public ISoundOutput {
+ public:
+  CDeferredOutput(std::function<std::uint32_t()> clock, std::function<void(const std::string&)> report)
+      : m_clock(std::move(clock)), m_report(std::move(report)) {}
+  std::unique_ptr<ISoundVoice> createVoice(int sampleRate, int bits, int channels,
+                                           std::string& error) override {
+    return device().createVoice(sampleRate, bits, channels, error);
+  }
+  std::uint32_t now() const override { return m_clock ? m_clock() : 0; }
+  const char* name() const override { return m_output ? m_output->name() : "openal"; }
+
+ private:
+  ISoundOutput& device() {
+    if (m_output) return *m_output;
+    std::string error;
+    m_output = COpenAlOutput::open(error, m_clock);
+    if (!m_output) {
+      if (m_report) m_report(error + "; the game runs without sound");
+      m_output = std::make_shared<CNullSoundOutput>(m_clock);
+    }
+    return *m_output;
+  }
+
+  std::function<std::uint32_t()> m_clock;
+  std::function<void(const std::string&)> m_report;
+  std::shared_ptr<ISoundOutput> m_output;
+};
+
+}  // namespace
+
 std::shared_ptr<ISoundOutput> openSoundOutput(bool headless, std::function<std::uint32_t()> frameClock,
-                                              std::string& note) {
-  note.clear();
+                                              std::function<void(const std::string&)> report) {
   if (headless) return std::make_shared<CNullSoundOutput>(std::move(frameClock));
-  std::string error;
-  if (std::shared_ptr<COpenAlOutput> output = COpenAlOutput::open(error, frameClock)) return output;
-  note = error + "; the game runs without sound";
-  return std::make_shared<CNullSoundOutput>(std::move(frameClock));
+  return std::make_shared<CDeferredOutput>(std::move(frameClock), std::move(report));
 }
 
 }  // namespace velmora

@@ -35,10 +35,11 @@ class COpenAlOutput : public ISoundOutput {
   std::function<std::uint32_t()> m_clock;
 };
 
-// The output for this run: OpenAL Soft in a window, falling back to a silent output on
-// the real clock when no device opens (note then says so); headless runs get the silent
-// output on the given frame clock.
+// The output for this run. Headless runs get the silent output on the given frame
+// clock. Window runs get OpenAL Soft, opened at the first sound (so that a game without
+// sound never runs the device's mixer); when no device opens, report says so once and
+// the game goes on with the silent output on the frame clock.
 std::shared_ptr<ISoundOutput> openSoundOutput(bool headless, std::function<std::uint32_t()> frameClock,
-                                              std::string& note);
+                                              std::function<void(const std::string&)> report);
 
 }  // namespace velmora

@@ -38,13 +38,12 @@ class CEngineSoundHost : public ISoundHost {
 std::shared_ptr<CSoundTags> installSound(CVelmora& engine, bool headless,
                                          std::shared_ptr<ISoundOutput> output) {
   if (!output) {
-    std::string note;
     output = openSoundOutput(
-        headless, [&engine] { return static_cast<std::uint32_t>(engine.now()); }, note);
-    if (!note.empty()) {
-      std::fprintf(stderr, "velmora: %s\n", note.c_str());
-      engine.log(2, "%s", note.c_str());
-    }
+        headless, [&engine] { return static_cast<std::uint32_t>(engine.now()); },
+        [&engine](const std::string& note) {
+          std::fprintf(stderr, "velmora: %s\n", note.c_str());
+          engine.log(2, "%s", note.c_str());
+        });
   }
   auto sound = std::make_shared<CSoundTags>(
       std::make_unique<CEngineSoundHost>(engine), std::make_shared<CSoundPlayerFactory>(std::move(output)),

@@ -85,12 +85,13 @@ TEST(COpenAlOutput, WaveWriterHearsThePanAndTheEndOfAFade) {
     std::shared_ptr<COpenAlOutput> output = COpenAlOutput::open(error);
     ASSERT_TRUE(output) << error;
     CSoundPlayer player(output);
-    ASSERT_FALSE(player.open(tone, 100));
+    // Long halves, so that a loaded machine cannot starve the device.
+    ASSERT_FALSE(player.open(tone, 300));
     player.setPan(600);
     ASSERT_FALSE(player.play(true));
     bool faded = false;
-    while (since() < 900) {
-      if (!faded && since() >= 450) {
+    while (since() < 1000) {
+      if (!faded && since() >= 500) {
         player.setVolume(0);
         faded = true;
       }
@@ -104,12 +105,18 @@ TEST(COpenAlOutput, WaveWriterHearsThePanAndTheEndOfAFade) {
 
   const std::string pcm = dataChunk(readBytes(written));
   const double seconds = pcm.size() / (44100.0 * 4);
-  EXPECT_GT(seconds, 0.7);
-  EXPECT_LT(seconds, 2.0);
-  const Levels playing = levels(pcm, 44100, 100, 350);
-  const Levels afterFade = levels(pcm, 44100, 650, 850);
-  std::printf("pan 600: left %.0f right %.0f; after the fade: left %.1f right %.1f; %.3f s\n", playing.left,
-              playing.right, afterFade.left, afterFade.right, seconds);
+  EXPECT_GT(seconds, 0.8);
+  EXPECT_LT(seconds, 3.0);
+  // Where the tone begins in the file depends on the device's start-up: levels are
+  // taken from there on.
+  int onset = 0;
+  while (onset < 1000 && levels(pcm, 44100, onset, onset + 5).right < 1000) onset += 5;
+  ASSERT_LT(onset, 400) << "the tone never started";
+  const Levels playing = levels(pcm, 44100, onset + 10, onset + 160);
+  const int end = static_cast<int>(seconds * 1000);
+  const Levels afterFade = levels(pcm, 44100, end - 150, end);
+  std::printf("pan 600: left %.0f right %.0f; after the fade: left %.1f right %.1f; %.3f s, onset %d ms\n",
+              playing.left, playing.right, afterFade.left, afterFade.right, seconds, onset);
   EXPECT_GT(playing.right, 3000);
   // Pan 600 asks for the left side at 0.4 of the right; the device's panning law gives
   // about 0.5 through the position.
