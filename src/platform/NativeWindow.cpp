@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "platform/SdlKeyMap.h"
 #include "platform/VirtualKeys.h"
@@ -129,6 +130,19 @@ int SDLCALL liveResizeWatch(void* userData, SDL_Event* event) {
 }
 }  // namespace
 
+namespace {
+// Without a display SDL falls back to its offscreen driver, whose windows nobody sees:
+// a game window there would run unseen. A driver the user chose explicitly stands.
+bool hasRealDisplay() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr) return false;
+  const std::string name = driver;
+  if (name != "offscreen" && name != "dummy") return true;
+  const char* chosen = std::getenv("SDL_VIDEODRIVER");
+  return chosen != nullptr && *chosen != '\0';
+}
+}  // namespace
+
 bool NativeWindow::initializeVideo(bool headless) {
   if (g_videoStarted) return false;
   g_headless = headless;
@@ -147,6 +161,11 @@ bool NativeWindow::initializeVideo(bool headless) {
   // rasteriser where there is no GPU) before the first frame, for a plain copy.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return true;
+  if (!headless && !hasRealDisplay()) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_SetError("neither DISPLAY nor WAYLAND_DISPLAY names a display that can be opened");
+    return true;
+  }
   g_videoStarted = true;
   return false;
 }

@@ -7,6 +7,7 @@
 
 #include "file/Charset.h"
 #include "script/CScriptBlock.h"
+#include "script/MessageCatalogue.h"
 
 namespace velmora {
 
@@ -73,10 +74,22 @@ void CScriptLog::write(int depth, const std::string& text) {
   if (m_sink) m_sink(utf8);
   if (m_mode == 1) {
     std::fputs(utf8.c_str(), stderr);
+    writeEnglish(indent, utf8);
   } else if (m_mode == 2) {
     m_buffer += line;
     if (m_buffer.size() > kMaxBufferBytes) m_buffer.erase(0, m_buffer.size() - kMaxBufferBytes / 2);
   }
+}
+
+// The terminal only: the English of a catalogued message goes on its own line below
+// the exact one, so that what filters, sinks and the debugger see stays unchanged.
+void CScriptLog::writeEnglish(int indent, const std::string& utf8Line) {
+  if (!terminalShowsEnglish()) return;
+  const std::string english = englishForMessage(utf8Line);
+  if (english.empty()) return;
+  const std::string line =
+      std::string(static_cast<std::size_t>(indent) * 2, ' ') + "  (en) " + english + "\n";
+  std::fputs(line.c_str(), stderr);
 }
 
 std::string CScriptLog::takeBuffer() {

@@ -1,7 +1,8 @@
 // CScriptLog: the engine log. A line is written only while the debug mode is not 0 and
 // its level is at most the debug level; it is indented by two spaces per call-stack
 // entry. Mode 1 writes UTF-8 lines to standard error; mode 2 keeps them for the
-// debugger link (bounded, oldest text dropped first, until a link takes it).
+// debugger link (bounded, oldest text dropped first, until a link takes it). On the
+// terminal a catalogued message is followed by its English translation.
 #pragma once
 
 #include <cstdarg>
@@ -50,6 +51,7 @@ class CScriptLog {
  private:
   std::string formatV(const char* format, va_list arguments) const;
   void write(int depth, const std::string& text);
+  void writeEnglish(int indent, const std::string& utf8Line);
 
   int m_charset;
   int m_mode = 0;

@@ -196,6 +196,8 @@ RunOptions RunOptions::fromArguments(const std::map<std::string, std::string>& a
   options.screenshotPath = absoluteFrom(value("screenshot"), baseDirectory);
   options.inputPath = absoluteFrom(value("input"), baseDirectory);
   options.forceSoftwareRender = arguments.count("fsr") != 0;
+  options.logLevel = std::max(0, CIni::parseInt(value("log")));
+  options.logLanguage = value("log-lang");
   return options;
 }
 
@@ -251,8 +253,15 @@ int runGame(const RunOptions& options, const std::function<void()>& reportWindow
         "-input take effect\n",
         stderr);
   if (platform::NativeWindow::initializeVideo(options.headless)) {
-    std::fprintf(stderr, "velmora: no video: %s\n", platform::NativeWindow::lastError().c_str());
-    return 1;
+    if (options.headless) {
+      std::fprintf(stderr, "velmora: no video: %s\n", platform::NativeWindow::lastError().c_str());
+      return 1;
+    }
+    std::fprintf(stderr,
+                 "velmora: no display to open the game window on (%s); run with -headless to play "
+                 "without a window\n",
+                 platform::NativeWindow::lastError().c_str());
+    return kRunNoDisplay;
   }
   CVelmora* engine = nullptr;
   std::unique_ptr<CLayerEventTags> eventTags;  // outlives the window and its engine
