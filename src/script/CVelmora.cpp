@@ -3,13 +3,14 @@
 // and the script loop live in CVelmoraFrame.cpp.
 #include "script/CVelmora.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
+#include "display/CAnimationTags.h"
 #include "display/CLayerEditTag.h"
 #include "display/CTransitionTags.h"
 #include "display/CTweenRegistry.h"
-#include "display/CAnimationTags.h"
 #include "display/ILayer.h"
 #include "file/CVelmoraPackFile.h"
 #include "file/Charset.h"
@@ -77,6 +78,13 @@ void CVelmora::registerTag(const std::string& name, TagHandler handler) {
   m_tags[name] = std::move(handler);
 }
 
+std::vector<std::string> CVelmora::tagNames() const {
+  std::vector<std::string> names;
+  for (const auto& entry : m_tags) names.push_back(entry.first);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 void CVelmora::registerTags() {
   m_controlTags = std::make_unique<CControlTags>(*this);
   m_modeTags = std::make_unique<CModeTags>(*this);
@@ -99,18 +107,21 @@ void CVelmora::registerTags() {
     });
     // The pointer and cursor rules belong to the input; a faulty tag changes nothing.
     registerTag("mouse", [this](CScriptBlock& block, bool) {
-      for (const char* message : m_input->mouse(block.parameters().toMap())) logBlock(1, block, "%s", message);
+      for (const char* message : m_input->mouse(block.parameters().toMap()))
+        logBlock(1, block, "%s", message);
     });
   }
   if (!m_stage) return;
   registerAnimationTags(*this, *m_stage, m_layerRecords);
-  registerLayerEditTag(*this, *m_stage, [records = m_layerRecords](const std::string& id, const CScriptBlock& block) {
-    records->appendRecord(id, block);
-  });
+  registerLayerEditTag(*this, *m_stage,
+                       [records = m_layerRecords](const std::string& id, const CScriptBlock& block) {
+                         records->appendRecord(id, block);
+                       });
   m_transitionTags = std::make_unique<CTransitionTags>(
       *this, *m_stage, [] { return CDynamicVariables::instance().getString("SaveDataPath"); },
       CTweenRegistry::instance());
-  m_transitionTags->registerTags([this](const std::string& name, TagHandler handler) { registerTag(name, std::move(handler)); });
+  m_transitionTags->registerTags(
+      [this](const std::string& name, TagHandler handler) { registerTag(name, std::move(handler)); });
 }
 
 // ---------------------------------------------------------------------------

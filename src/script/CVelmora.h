@@ -125,6 +125,8 @@ class CVelmora : public IScriptHost, public IEventHost, public IWindowEngine {
   void registerTag(const std::string& name, TagHandler handler) override;
   void setFilters(Filters filters) { m_filters = std::move(filters); }
   bool hasTag(const std::string& name) const { return m_tags.count(name) != 0; }
+  // Every registered tag name, sorted (tests and tools compare it with the tag schema).
+  std::vector<std::string> tagNames() const;
   // Loads a script into the cache; name may gain ".iet". True on failure.
   bool loadScript(std::string& name);
   CScriptStore& scripts() { return m_scripts; }
