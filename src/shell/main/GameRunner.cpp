@@ -197,7 +197,6 @@ RunOptions RunOptions::fromArguments(const std::map<std::string, std::string>& a
   options.inputPath = absoluteFrom(value("input"), baseDirectory);
   options.forceSoftwareRender = arguments.count("fsr") != 0;
   options.logLevel = std::max(0, CIni::parseInt(value("log")));
-  options.logLanguage = value("log-lang");
   return options;
 }
 

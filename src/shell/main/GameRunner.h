@@ -22,7 +22,6 @@ struct RunOptions {
   std::string inputPath;             // a timed input script (-input FILE)
   bool forceSoftwareRender = false;  // the "fsr" switch
   int logLevel = 0;                  // -log LEVEL; 0: the debug settings of "system.ini"
-  std::string logLanguage;           // -log-lang: "en", "ja" or "" (by the locale)
   // Print one line when the first frame has been presented, with the time since the
   // process started and since mainStarted (read at the top of main).
   bool reportFirstFrame = false;

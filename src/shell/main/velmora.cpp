@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -33,6 +34,8 @@ int checkCommandLine(const std::vector<std::string>& words) {
     std::fprintf(stderr, "velmora: %s (velmora --help lists the options)\n", check.error.c_str());
     return 2;
   }
+  const auto language = arguments.find("log-lang");
+  if (language != arguments.end()) velmora::setTerminalShowsEnglish(language->second == "en");
   const auto folder = arguments.find("0");
   std::error_code error;
   if (folder != arguments.end() && !std::filesystem::is_directory(folder->second, error)) {
@@ -41,6 +44,45 @@ int checkCommandLine(const std::vector<std::string>& words) {
     return 1;
   }
   return -1;
+}
+
+// A line of a start-up box with its catalogued text (the longest one it holds) put in
+// English and the rest, such as paths, kept; "" when it holds none.
+std::string translateBoxLine(const std::string& line) {
+  const velmora::TCatalogueEntry* best = nullptr;
+  for (const velmora::TCatalogueEntry& entry : velmora::messageCatalogue()) {
+    const std::string message = entry.message;
+    if (line.find(message) != std::string::npos &&
+        (!best || message.size() > std::string(best->message).size()))
+      best = &entry;
+  }
+  if (!best) return std::string();
+  std::string out = line;
+  out.replace(out.find(best->message), std::string(best->message).size(), best->english);
+  return out;
+}
+
+// The start-up boxes are the engine's own texts; the terminal gets their English too.
+velmora::CApplication::SystemInputs withEnglishOnTerminal(velmora::CApplication::SystemInputs inputs) {
+  inputs.messageBox = [show = inputs.messageBox](const std::string& caption, const std::string& text,
+                                                 bool error) {
+    show(caption, text, error);
+    if (!velmora::terminalShowsEnglish()) return;
+    std::string english = velmora::englishForMessage(caption);
+    bool translated = !english.empty();
+    std::istringstream lines(text);
+    bool first = true;
+    for (std::string line; std::getline(lines, line);) {
+      if (line.empty()) continue;
+      const std::string translation = translateBoxLine(line);
+      translated = translated || !translation.empty();
+      english +=
+          (first ? (english.empty() ? "" : ": ") : "\n       ") + (translation.empty() ? line : translation);
+      first = false;
+    }
+    if (translated) std::fprintf(stderr, "  (en) %s\n", english.c_str());
+  };
+  return inputs;
 }
 
 }  // namespace
@@ -52,13 +94,13 @@ int main(int argc, char** argv) {
   const std::string startDirectory = std::filesystem::current_path().string();
   const int commandLineStatus = checkCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   if (commandLineStatus >= 0) return commandLineStatus;
-  velmora::CApplication application(velmora::CApplication::SystemInputs::fromProcess(argc, argv));
+  velmora::CApplication application(
+      withEnglishOnTerminal(velmora::CApplication::SystemInputs::fromProcess(argc, argv)));
   if (application.startup() == velmora::CApplication::Outcome::Exit) return 0;
   velmora::RunOptions options = velmora::RunOptions::fromArguments(
       velmora::CDynamicVariables::instance().getMap("ApplicationArguments"), startDirectory);
   options.mainStarted = mainStarted;
   options.reportFirstFrame = velmora::RunOptions::firstFrameReportRequested();
-  if (!options.logLanguage.empty()) velmora::setTerminalShowsEnglish(options.logLanguage == "en");
   if (options.logLevel > 0) {
     // The run's own log level wins over the debug settings of "system.ini".
     velmora::CDynamicVariables::instance().setInt("ini.DebugMode", 1);
