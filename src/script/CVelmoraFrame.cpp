@@ -1,11 +1,10 @@
 // The per-frame update of the engine and the script loop, one branch per status.
 // A branch returns true when the loop goes on in the same frame, false when the frame
 // ends. Steps whose subsystems are not part of the engine yet are left out.
+#include "display/CTransitionTags.h"
 #include "display/CTweenRegistry.h"
 #include "file/Charset.h"
 #include "script/CVelmora.h"
-
-#include "display/CTransitionTags.h"
 
 namespace velmora {
 
@@ -15,6 +14,7 @@ void CVelmora::update(std::uint32_t now) {
   if (m_caret.status != STATUS_DIALOG && m_input) m_input->update(now);
   if (m_stage) m_stage->updateFrame();
   m_firedThisFrame = {};
+  m_log.newFrame();                           // what was held back is counted at least once a frame
   if (m_log.mode() == 2) m_log.takeBuffer();  // no debugger link takes the text yet
   std::vector<std::function<void()>> deferred;
   deferred.swap(m_deferred);
@@ -56,7 +56,16 @@ bool CVelmora::applyKeyActions() {
 }
 
 void CVelmora::runScriptLoop() {
+  const std::uint64_t firstBlock = m_executedBlocks;
   for (;;) {
+    // A script that never waits would hold the frame for ever: past a block count that
+    // no real script reaches in one frame, the frame ends and the script goes on in the
+    // next one. A count, not a time, so that headless runs stay deterministic.
+    if (m_executedBlocks - firstBlock >= kFrameBlockBudget) {
+      log(2, "1フレームに%llu個のブロックを待ちなしで実行しました。続きは次のフレームで実行します。",
+          static_cast<unsigned long long>(kFrameBlockBudget));
+      return;
+    }
     bool goOn = false;
     switch (m_caret.status) {
       case STATUS_RUN:
@@ -252,7 +261,8 @@ void CVelmora::windowResized() {
   m_stage->windowChanged();
   // The pointer maps to game coordinates through the same layout the stage draws with.
   if (m_input)
-    m_input->setScreenLayout(m_stage->getInputScale(), m_stage->getScreenOffset().x, m_stage->getScreenOffset().y);
+    m_input->setScreenLayout(m_stage->getInputScale(), m_stage->getScreenOffset().x,
+                             m_stage->getScreenOffset().y);
 }
 
 void CVelmora::inputEvent(const platform::WindowEvent& event) {
