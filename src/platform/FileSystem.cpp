@@ -332,4 +332,19 @@ void clearDirectoryCache() {
   directoryCache().clear();
 }
 
+void forgetDirectoryListing(const std::string& path) {
+  directoryCache().forget(parentOf(path));
+}
+
+bool makeParentDirectories(const std::string& path) {
+  for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+    const std::string folder = path.substr(0, slash);
+    if (mkdir(folder.c_str(), 0755) == 0)
+      directoryCache().forget(parentOf(folder));
+    else if (errno != EEXIST)
+      return true;
+  }
+  return false;
+}
+
 }  // namespace velmora::platform

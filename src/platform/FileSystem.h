@@ -58,4 +58,11 @@ bool fileModificationTime(const std::string& name, int charset, std::time_t& tim
 // a directory's modification time changes).
 void clearDirectoryCache();
 
+// Forgets the cached listing of the folder holding a native path (after a file there
+// was created or replaced).
+void forgetDirectoryListing(const std::string& path);
+
+// Creates every missing folder above a native file path; true when one cannot be made.
+bool makeParentDirectories(const std::string& path);
+
 }  // namespace velmora::platform
