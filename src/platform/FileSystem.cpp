@@ -5,6 +5,7 @@
 #include "platform/FileSystem.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -267,15 +268,25 @@ std::string resolvePath(const std::string& name, int charset) {
 std::FILE* openForRead(const std::string& name, int charset) {
   const std::string path = resolvePath(name, charset);
   if (path.empty()) return nullptr;
-  std::FILE* stream = std::fopen(path.c_str(), "rb");
-  if (stream == nullptr) return nullptr;
-  // fopen also opens directories; they are not readable files here.
-  struct stat info;
-  if (fstat(fileno(stream), &info) != 0 || !S_ISREG(info.st_mode)) {
-    std::fclose(stream);
-    return nullptr;
-  }
+  const int descriptor = openRegularFile(path);
+  if (descriptor < 0) return nullptr;
+  std::FILE* stream = fdopen(descriptor, "rb");
+  if (stream == nullptr) close(descriptor);
   return stream;
+}
+
+int openRegularFile(const std::string& path) {
+  // Opened without blocking: opening a FIFO for reading would otherwise wait for a
+  // writer for ever. Directories, FIFOs and devices are not files to read here.
+  const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) return -1;
+  struct stat info;
+  if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) ||
+      fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0) {
+    close(descriptor);
+    return -1;
+  }
+  return descriptor;
 }
 
 std::FILE* openForWrite(const std::string& name, int charset) {

@@ -34,6 +34,10 @@ std::string resolvePath(const std::string& name, int charset);
 // Opens an existing regular file for binary reading; nullptr on failure.
 std::FILE* openForRead(const std::string& name, int charset);
 
+// Opens a native path for reading when it is a regular file, without ever blocking on
+// a FIFO or device; the descriptor (close-on-exec), or -1.
+int openRegularFile(const std::string& path);
+
 // Creates or truncates a file for binary writing; nullptr on failure.
 std::FILE* openForWrite(const std::string& name, int charset);
 
