@@ -16,6 +16,7 @@
 #include "platform/NativeWindow.h"
 #include "platform/ProcessStats.h"
 #include "platform/SdlInputSource.h"
+#include "platform/ShutdownSignals.h"
 #include "render/CImageLoaders.h"
 #include "render/CPng.h"
 #include "render/CSurface.h"
@@ -299,6 +300,7 @@ int runGame(const RunOptions& options, const std::function<void()>& reportWindow
         return created;
       },
       windowOptions);
+  platform::catchShutdownSignals();
   const CMainWindow::CreateResult created = window->createFromConfiguration();
   int status = 0;
   if (created == CMainWindow::CreateResult::WINDOW_FAILED) {
