@@ -25,7 +25,8 @@ void appendChunk(std::vector<std::uint8_t>& png, const char* type, const std::ve
 }
 
 // A valid RGBA PNG of width x height black pixels: a few hundred KB that honestly
-// describe width x height x 4 bytes, so that no size check can refuse it up front.
+// describe width x height x 4 bytes (well within deflate's ratio), so that no size
+// check can refuse it up front.
 std::vector<std::uint8_t> blackPng(std::uint32_t width, std::uint32_t height) {
   std::vector<std::uint8_t> png = {137, 80, 78, 71, 13, 10, 26, 10};
   std::vector<std::uint8_t> header(13, 0);
@@ -37,7 +38,7 @@ std::vector<std::uint8_t> blackPng(std::uint32_t width, std::uint32_t height) {
   header[9] = 6;  // RGBA
   appendChunk(png, "IHDR", header);
   z_stream stream{};
-  deflateInit(&stream, Z_BEST_COMPRESSION);
+  deflateInit(&stream, Z_BEST_SPEED);
   std::vector<std::uint8_t> row(1 + std::size_t(width) * 4, 0), compressed, out(1 << 16);
   for (std::uint32_t y = 0; y <= height; ++y) {
     stream.next_in = row.data();
@@ -57,10 +58,10 @@ std::vector<std::uint8_t> blackPng(std::uint32_t width, std::uint32_t height) {
 
 TEST(OutOfMemory, AnImageLargerThanTheMemoryLeftFailsToLoad) {
   if (!test::kAddressSpaceLimitWorks) GTEST_SKIP() << "no address-space limit under the sanitizers";
-  const std::vector<std::uint8_t> png = blackPng(8192, 4096);  // 128 MB of pixels
-  const std::string ended = test::runWithMemoryHeadroom(std::size_t(64) << 20, [&] {
+  const std::vector<std::uint8_t> png = blackPng(4096, 4096);  // 64 MB of pixels
+  const std::string ended = test::runWithMemoryHeadroom(std::size_t(32) << 20, [&] {
     CSurface surface;
-    if (!surface.createPixels(8192, 4096, ISurface::FORMAT_ARGB, 0)) return 10;
+    if (!surface.createPixels(4096, 4096, ISurface::FORMAT_ARGB, 0)) return 10;
     if (!CPng::decodeMemory(surface, png.data(), png.size())) return 11;
     // The surface is still usable for a picture that fits.
     return surface.createPixels(64, 64, ISurface::FORMAT_ARGB, 0) ? 12 : 0;
@@ -70,7 +71,7 @@ TEST(OutOfMemory, AnImageLargerThanTheMemoryLeftFailsToLoad) {
   // Without the limit the same file loads: the failure above was the memory.
   CSurface surface;
   ASSERT_FALSE(CPng::decodeMemory(surface, png.data(), png.size()));
-  EXPECT_EQ(surface.getHeight(), 4096);
+  EXPECT_EQ(surface.getWidth(), 4096);
 }
 
 }  // namespace
