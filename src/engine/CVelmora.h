@@ -70,6 +70,8 @@ class CVelmora : public IScriptHost, public IEventHost, public IWindowEngine {
 
   // Calls deeper than this fail with a log line instead of growing without bound.
   static constexpr std::size_t kMaxCallDepth = 10000;
+  // Blocks one frame may run without a wait before the frame ends anyway.
+  static constexpr std::uint64_t kFrameBlockBudget = 1000000;
 
   explicit CVelmora(Services services);
   ~CVelmora() override;

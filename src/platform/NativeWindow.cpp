@@ -9,6 +9,7 @@
 
 #include "platform/SdlKeyMap.h"
 #include "platform/VirtualKeys.h"
+#include "platform/X11Guard.h"
 
 namespace velmora::platform {
 
@@ -171,7 +172,7 @@ bool NativeWindow::initializeVideo(bool headless) {
 }
 
 void NativeWindow::shutdownVideo() {
-  if (!g_videoStarted) return;
+  if (!g_videoStarted || x11WindowLost()) return;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   g_videoStarted = false;
 }
@@ -222,10 +223,21 @@ bool NativeWindow::create(const std::string& titleUtf8, int x, int y, int width,
   SDL_Window* window = SDL_CreateWindow(titleUtf8.c_str(), px, py, width, height, flags);
   if (window == nullptr) return true;
   m_window = window;
+  if (!g_headless) guardX11Window(window);
   return false;
 }
 
+bool NativeWindow::displayLost() {
+  return x11WindowLost();
+}
+
 void NativeWindow::destroy() {
+  if (x11WindowLost()) {
+    // Without a display every call into the window system would wait for replies that
+    // never come; the process is ending, so the objects are only forgotten.
+    m_texture = m_renderer = m_window = nullptr;
+    return;
+  }
   if (m_texture != nullptr) SDL_DestroyTexture(static_cast<SDL_Texture*>(m_texture));
   if (m_renderer != nullptr) SDL_DestroyRenderer(static_cast<SDL_Renderer*>(m_renderer));
   if (m_window != nullptr) {
