@@ -408,7 +408,9 @@ void CTextLayer::attachGlyph(std::shared_ptr<CDisplayObject> glyph) {
   if (!glyph) return;
   COneLine& line = *currentLine();
   if (line.blocks().empty()) {
+    // An empty block of the current style, so the glyph stands where text would.
     BlockPtr holder = makeSpacer(0);
+    holder->height = m_property.rowHeight();
     holder->attachGlyph(std::move(glyph), 0, 0);
     line.addBlock(holder);
     return;

@@ -262,3 +262,69 @@ TEST(CTextLayerVertical, LinesBecomeColumnsFromRightToLeft) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+using testing::TextLayerFixture;
+
+class SizedGlyph : public CDisplayObject {
+ public:
+  float getWidth() const override { return 10; }
+};
+
+// Where the click-wait glyph goes: at the end of the text when there is room (with
+// hanging, any line not already past the edge has room), else at the start of the
+// next line; a new glyph replaces the old one.
+TEST(CTextLayerGlyph, FollowsTheEndOfTheText) {
+  struct Case {
+    const char* text;
+    bool hung;
+    float x, y;
+  };
+  const Case cases[] = {
+      {"", true, 0, 0},        {"あい", false, 48, 0}, {"あいう", false, 0, 32},
+      {"あいう", true, 72, 0}, {"あいう。", true, 0, 32},
+  };
+  for (const Case& c : cases) {
+    TextLayerFixture f;
+    f.layer->property().width = 72;
+    f.layer->property().hung = c.hung;
+    f.layer->print(c.text);
+    auto old = std::make_shared<SizedGlyph>();
+    f.layer->attachGlyph(old);
+    auto glyph = std::make_shared<SizedGlyph>();
+    f.layer->attachGlyph(glyph);
+    f.layer->updateTree(CMatrix2D(), 1);
+    int holders = 0;
+    for (const auto& line : f.layer->lines())
+      for (const auto& block : line->blocks()) holders += block->glyph() == old ? 100 : block->glyph() ? 1 : 0;
+    EXPECT_EQ(holders, 1) << c.text;
+    const TPoint<float> at = glyph->getWorldMatrix().apply(0, 0);
+    EXPECT_FLOAT_EQ(at.x, c.x) << c.text;
+    EXPECT_FLOAT_EQ(at.y, c.y) << c.text;
+  }
+}
+
+// Whole-text rotation turns every block about the common pivot, which anchorcenter puts
+// at the middle of the text (left alignment: of the widest line).
+TEST(CTextLayerEntire, BlocksTurnAboutTheCentreOfTheText) {
+  TextLayerFixture f;
+  f.layer->property().entirerotate = 180;
+  f.layer->print("あい");
+  f.layer->updateTree(CMatrix2D(), 1);
+  EXPECT_FLOAT_EQ(f.layer->property().entireanchorx, 24);
+  EXPECT_FLOAT_EQ(f.layer->property().entireanchory, 16);
+  const auto& a = f.layer->lines()[0]->blocks()[0]->base[0];
+  const TPoint<float> centre = a->getWorldMatrix().apply(12, 12);
+  EXPECT_NEAR(centre.x, 36, 1e-3);  // (12, 20) turned half round (24, 16)
+  EXPECT_NEAR(centre.y, 12, 1e-3);
+
+  f.layer->property().align = CFontProperty::ALIGN_RIGHT;
+  f.layer->markUnarranged();
+  f.layer->arrange();
+  EXPECT_FLOAT_EQ(f.layer->property().entireanchorx, 640 - 24);
+}
+
+}  // namespace
+}  // namespace velmora
