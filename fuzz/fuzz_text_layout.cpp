@@ -37,9 +37,9 @@ void checkPositions(const CTextLayer& layer) {
 void run(const std::string& input) {
   if (input.size() < 6) return;
   velmora::CTweenRegistry registry;
-  CTextLayer layer(std::make_shared<velmora::testing::FakeGlyphSource>(input[0] % 3),
-                   [](const velmora::TGlyphCell&, int) { return std::make_shared<velmora::CDisplayObject>(); },
-                   registry);
+  CTextLayer layer(
+      std::make_shared<velmora::testing::FakeGlyphSource>(input[0] % 3),
+      [](const velmora::TGlyphCell&, int) { return std::make_shared<velmora::CDisplayObject>(); }, registry);
   auto& p = layer.property();
   p.width = static_cast<float>(static_cast<std::int8_t>(input[1])) * 4;
   p.height = static_cast<float>(static_cast<unsigned char>(input[2])) * 3;

@@ -40,7 +40,7 @@ class CTextLayer : public CDisplayObject {
   using CharPtr = std::shared_ptr<COneChar>;
 
   // One text tween description (filled by the "scetween" tag).
-  struct CTweenInfo {
+  struct CTweenInfo : public ISerializable {
     enum Param : int { LEFT = 0, TOP, ALPHA, XSCALE, YSCALE, ROTATE, UNKNOWN };
     int param = UNKNOWN;
     bool entire = false;  // tween blocks instead of characters
@@ -51,6 +51,14 @@ class CTextLayer : public CDisplayObject {
     bool randomdelay = false;
     int reserved = 0;
     int direction = 0;  // 0 appear: from value + diff to value; 1 disappear: value to value + diff
+
+    void serialize(CSerializer& serializer) const override;
+    void deserialize(CSerializer& serializer) override;
+    bool operator==(const CTweenInfo& other) const;
+
+   private:
+    template <class Self, class Fields>
+    static void describeFields(Self& self, Fields& fields);
   };
   using TweenList = std::vector<CTweenInfo>;
 

@@ -8,6 +8,7 @@
 
 #include "display/CTweenSettings.h"
 #include "display/TTween.h"
+#include "save/CSerializer.h"
 #include "text/CTextLayer.h"
 
 namespace velmora {
@@ -39,6 +40,29 @@ int stepDelay(int delay, float step) {
 }
 
 }  // namespace
+
+template <class Self, class Fields>
+void CTextLayer::CTweenInfo::describeFields(Self& self, Fields& fields) {
+  fields(1, self.param), fields(2, self.entire), fields(3, self.ease), fields(4, self.diff);
+  fields(5, self.time), fields(6, self.delay), fields(7, self.randomdelay), fields(8, self.reserved);
+  fields(9, self.direction);
+}
+
+void CTextLayer::CTweenInfo::serialize(CSerializer& serializer) const {
+  CSerializer::CFieldWriter writer(serializer);
+  describeFields(*this, writer);
+}
+
+void CTextLayer::CTweenInfo::deserialize(CSerializer& serializer) {
+  CSerializer::CFieldReader reader(serializer);
+  describeFields(*this, reader);
+}
+
+bool CTextLayer::CTweenInfo::operator==(const CTweenInfo& o) const {
+  return param == o.param && entire == o.entire && ease == o.ease && diff == o.diff && time == o.time &&
+         delay == o.delay && randomdelay == o.randomdelay && reserved == o.reserved &&
+         direction == o.direction;
+}
 
 // The tweened blocks of some lines (those whose first character is at or after the
 // start index) with their three delay sequences and shuffled copies.

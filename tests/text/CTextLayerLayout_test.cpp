@@ -283,7 +283,7 @@ TEST(CTextLayerGlyph, FollowsTheEndOfTheText) {
     float x, y;
   };
   const Case cases[] = {
-      {"", true, 0, 0},        {"あい", false, 48, 0}, {"あいう", false, 0, 32},
+      {"", true, 0, 0},        {"あい", false, 48, 0},    {"あいう", false, 0, 32},
       {"あいう", true, 72, 0}, {"あいう。", true, 0, 32},
   };
   for (const Case& c : cases) {
@@ -298,7 +298,8 @@ TEST(CTextLayerGlyph, FollowsTheEndOfTheText) {
     f.layer->updateTree(CMatrix2D(), 1);
     int holders = 0;
     for (const auto& line : f.layer->lines())
-      for (const auto& block : line->blocks()) holders += block->glyph() == old ? 100 : block->glyph() ? 1 : 0;
+      for (const auto& block : line->blocks())
+        holders += block->glyph() == old ? 100 : block->glyph() ? 1 : 0;
     EXPECT_EQ(holders, 1) << c.text;
     const TPoint<float> at = glyph->getWorldMatrix().apply(0, 0);
     EXPECT_FLOAT_EQ(at.x, c.x) << c.text;

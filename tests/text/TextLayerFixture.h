@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "display/CTweenRegistry.h"
 #include "FakeGlyphSource.h"
+#include "display/CTweenRegistry.h"
 #include "text/CTextLayer.h"
 
 namespace velmora::testing {
