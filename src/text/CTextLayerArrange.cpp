@@ -208,6 +208,7 @@ void CTextLayer::computeEntireAnchor() {
 void CTextLayer::arrange() {
   if (m_arranged) return;
   if (!currentLine()->blocks().empty()) currentLine()->align(m_property);
+  setVisible(m_property.visible);
   positionLines();
   if (m_property.anchorcenter) computeEntireAnchor();
   const float rotation = m_property.vertical ? 90.0f : 0.0f;
