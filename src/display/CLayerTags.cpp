@@ -10,20 +10,20 @@
 #include <cstdlib>
 #include <vector>
 
+#include "display/CLayer.h"
 #include "display/CTweenSettings.h"
-#include "display/DisplayProperties.h"
 #include "display/CVelmoraLayer.h"
+#include "display/DisplayProperties.h"
+#include "display/IStage.h"
 #include "display/LayerEvents.h"
-#include "file/FileHelpers.h"
 #include "render/CPng.h"
 #include "render/CSurfaceManager.h"
 #include "render/IGraphicsRenderer.h"
-#include "render/IStage.h"
+#include "save/CSaveStorage.h"
 #include "script/CScriptBlock.h"
-#include "script/CVelmora.h"
+#include "script/IEventHost.h"
 #include "script/IScriptHost.h"
 #include "script/IScriptVariables.h"
-#include "shell/CDynamicVariables.h"
 
 namespace velmora {
 
@@ -69,21 +69,6 @@ bool splitFour(const std::string& text, std::vector<std::string>& parts) {
   return parts.size() != 4;
 }
 
-// A save file name must stay inside the save-data directory: relative, and no
-// component is "..".
-bool climbsOut(const std::string& name) {
-  if (name.empty() || name[0] == '/' || name[0] == '\\') return true;
-  if (name.size() > 1 && name[1] == ':') return true;
-  std::size_t start = 0;
-  while (start <= name.size()) {
-    std::size_t end = name.find_first_of("/\\", start);
-    if (end == std::string::npos) end = name.size();
-    if (name.compare(start, end - start, "..") == 0 && end - start == 2) return true;
-    start = end + 1;
-  }
-  return false;
-}
-
 bool hasExtension(const std::string& name) {
   const std::size_t slash = name.find_last_of("/\\");
   const std::size_t dot = name.rfind('.');
@@ -120,24 +105,23 @@ void CLayerTags::registerTags(const Registrar& registrar) {
   }
 }
 
-std::shared_ptr<CLayerTags> CLayerTags::install(CVelmora& engine, IStage& stage, THooks hooks) {
-  if (!hooks.debugSkipping) hooks.debugSkipping = [&engine] { return engine.debugSkipping(); };
-  if (hooks.saveDataPath.empty())
-    hooks.saveDataPath = CDynamicVariables::instance().getString("SaveDataPath");
+std::shared_ptr<CLayerTags> CLayerTags::install(IScriptHost& host, IEventHost& events, IStage& stage,
+                                                std::shared_ptr<CLayerRecords> records, THooks hooks) {
+  if (!hooks.debugSkipping) hooks.debugSkipping = [&host] { return host.debugSkipping(); };
   if (!hooks.pointer) hooks.pointer = pointerOfLogicPass;
-  auto tags = std::make_shared<CLayerTags>(engine, stage, std::move(hooks));
-  tags->useRecords(engine.sharedLayerRecords());
+  auto tags = std::make_shared<CLayerTags>(host, stage, std::move(hooks));
+  tags->useRecords(std::move(records));
   // The handlers share the unit, so it lives exactly as long as the engine's tag table.
   CLayerTags* unit = tags.get();
-  unit->registerTags([&engine, tags](const std::string& name, TagHandler handler) {
-    engine.registerTag(name,
+  unit->registerTags([&events, tags](const std::string& name, TagHandler handler) {
+    events.registerTag(name,
                        [tags, handler](CScriptBlock& block, bool replaying) { handler(block, replaying); });
   });
   unit->m_reportsToEngine = true;
-  unit->m_registry.setEndReport([&engine](const CTweenRegistry::Handler& handler) {
+  unit->m_registry.setEndReport([&events](const CTweenRegistry::Handler& handler) {
     CScriptBlock block("handler");
     for (const auto& entry : handler) block.set(entry.first, entry.second);
-    engine.onEvent(0, true, block);
+    events.onEvent(0, true, block);
   });
   return tags;
 }
@@ -240,7 +224,7 @@ std::shared_ptr<ISurface> CLayerTags::makeSolidSurface(const CScriptBlock& block
 std::shared_ptr<CVelmoraLayer> CLayerTags::makeImageNode(const std::shared_ptr<ISurface>& surface,
                                                          const std::shared_ptr<ISurface>& mask) {
   const auto& renderer = m_stage.getRenderer();
-  std::shared_ptr<ILayer> image = renderer->createLayer();
+  std::shared_ptr<ILayer> image = createImageLayer(renderer);
   if (surface) {
     image->setSurface(surface);
     image->setMask(mask);
@@ -412,7 +396,7 @@ void CLayerTags::lysave(CScriptBlock& block, bool) {
     return;
   }
   std::string name = block.get("file");
-  if (climbsOut(name)) {
+  if (!CSaveStorage::isValidName(name)) {
     m_host.logBlock(1, block, "%s", kBadSavePath);
     return;
   }
@@ -428,17 +412,9 @@ void CLayerTags::lysave(CScriptBlock& block, bool) {
   }
   // The path is joined instead of switching the process's directory, which other
   // threads (the surface loader) rely on.
-  std::string path = m_hooks.saveDataPath;
-  if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '\\';
-  path += name;
-  std::FILE* out = nullptr;
-  if (createFileForWrite(path, &out, m_host.charset()) ||
-      std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size()) {
-    if (out) std::fclose(out);
-    m_host.logBlock(1, block, "%s", kSaveFailed);
-    return;
-  }
-  if (std::fclose(out) != 0) m_host.logBlock(1, block, "%s", kSaveFailed);
+  std::string error;
+  if (CSaveStorage(m_hooks.saveDataPath, m_host.charset()).write(name, bytes.data(), bytes.size(), error))
+    m_host.logBlock(1, block, (std::string(kSaveFailed) + " (%s)").c_str(), error.c_str());
 }
 
 // ---- slider, uidel ----
@@ -462,8 +438,8 @@ void CLayerTags::slider(CScriptBlock& block, bool) {
     return;
   }
   const auto& renderer = m_stage.getRenderer();
-  auto backgroundLayer = renderer->createLayer();
-  auto knobLayer = renderer->createLayer();
+  auto backgroundLayer = createImageLayer(renderer);
+  auto knobLayer = createImageLayer(renderer);
   backgroundLayer->setSurface(background);
   knobLayer->setSurface(knob);
   CUISlider::TSettings settings;
@@ -532,7 +508,8 @@ void CLayerTags::lytween(CScriptBlock& block, bool replaying) {
   std::weak_ptr<int> alive = m_alive;
   IScriptHost* host = &m_host;
   auto endWait = [alive, host] {
-    if (!alive.expired() && host->status() == CVelmora::STATUS_WAIT) host->setStatus(CVelmora::STATUS_RUN);
+    if (!alive.expired() && host->status() == IScriptHost::STATUS_WAIT)
+      host->setStatus(IScriptHost::STATUS_RUN);
   };
   // The node is deleted wherever it is by then: "lyrename" may have moved it, and the
   // old id may name another layer.
@@ -553,7 +530,7 @@ void CLayerTags::lytween(CScriptBlock& block, bool replaying) {
   if (!queued) setter(static_cast<float>(settings.from()));
   const int tweenId = m_sequence.start(std::move(tween), id, m_registry);
   if (tweenId > 0) addTweenTo(id, tweenId);
-  if (waits) m_host.setStatus(CVelmora::STATUS_WAIT);
+  if (waits) m_host.setStatus(IScriptHost::STATUS_WAIT);
   if (!replaying) recordTween(block, settings);
 }
 

@@ -8,17 +8,16 @@
 #include <memory>
 
 #include "display/CTweenRegistry.h"
+#include "display/IStage.h"
 #include "display/TTween.h"
-#include "file/FileHelpers.h"
 #include "render/CPng.h"
 #include "render/CSurface.h"
 #include "render/CSurfaceManager.h"
 #include "render/IGraphicsRenderer.h"
-#include "render/IStage.h"
 #include "render/SurfaceScale.h"
+#include "save/CSaveStorage.h"
 #include "script/CCaret.h"
 #include "script/CScriptBlock.h"
-#include "script/CVelmora.h"
 #include "script/IScriptHost.h"
 #include "script/IScriptVariables.h"
 #include "script/TagParameters.h"
@@ -36,19 +35,6 @@ const char* const kCannotWrite = "書き込み先ファイルが作成できま�
 
 // PNG files are built in memory from a buffer of this size.
 constexpr std::size_t kInitialPngBuffer = 102400;
-
-// A name that stays inside the save directory: relative, no ".." component.
-bool isSafeRelativeName(const std::string& name) {
-  if (name.empty() || name[0] == '/' || name[0] == '\\' || name.find(':') != std::string::npos) return false;
-  std::size_t start = 0;
-  while (start <= name.size()) {
-    std::size_t end = name.find_first_of("/\\", start);
-    if (end == std::string::npos) end = name.size();
-    if (name.compare(start, end - start, "..") == 0) return false;
-    start = end + 1;
-  }
-  return true;
-}
 
 bool hasExtension(const std::string& name) {
   const std::size_t dot = name.rfind('.');
@@ -152,19 +138,19 @@ bool CTransitionTags::prepareRuleSurface(CScriptBlock& block) {
 }
 
 void CTransitionTags::waitForTransition(const CScriptBlock& block) {
-  if (m_host.status() == CVelmora::STATUS_LOCKED) return;
+  if (m_host.status() == IScriptHost::STATUS_LOCKED) return;
   const std::string input = block.has("input") ? block.get("input") : "1";
   const bool endsEarly = input == "1" || (input == "2" && m_host.skipping());
-  m_host.setStatus(endsEarly ? CVelmora::STATUS_TRANSITION : CVelmora::STATUS_WAIT);
+  m_host.setStatus(endsEarly ? IScriptHost::STATUS_TRANSITION : IScriptHost::STATUS_WAIT);
 }
 
 // A wait of zero length started now: the script goes on with the next frame.
 void CTransitionTags::waitOneFrame() {
-  if (m_host.status() == CVelmora::STATUS_LOCKED) return;
+  if (m_host.status() == IScriptHost::STATUS_LOCKED) return;
   CCaret& caret = m_host.caret();
   caret.waitTime = true;
   caret.waitDeadline = m_host.now() != 0 ? m_host.now() : 1;
-  m_host.setStatus(CVelmora::STATUS_WAIT);
+  m_host.setStatus(IScriptHost::STATUS_WAIT);
 }
 
 void CTransitionTags::finishTransition() {
@@ -183,10 +169,10 @@ void CTransitionTags::endTransition() {
   m_tweenId = 0;
   m_stage.commit();
   const int status = m_host.status();
-  if (status == CVelmora::STATUS_TRANSITION || status == CVelmora::STATUS_WAIT) {
+  if (status == IScriptHost::STATUS_TRANSITION || status == IScriptHost::STATUS_WAIT) {
     // A wait with no condition of its own is the transition's; its end resumes the script.
     CCaret& caret = m_host.caret();
-    if (status == CVelmora::STATUS_TRANSITION || (!caret.anyWaitFlag() && caret.waitDeadline == 0))
+    if (status == IScriptHost::STATUS_TRANSITION || (!caret.anyWaitFlag() && caret.waitDeadline == 0))
       m_host.restoreStatus();
   }
 }
@@ -210,7 +196,7 @@ void CTransitionTags::savess(CScriptBlock& block) {
     return;
   }
   std::string name = block.get("file");
-  if (!isSafeRelativeName(name)) {
+  if (!CSaveStorage::isValidName(name)) {
     m_host.logBlock(1, block, kBadParameter);
     return;
   }
@@ -234,16 +220,10 @@ void CTransitionTags::savess(CScriptBlock& block) {
 
 bool CTransitionTags::writeSaveFile(CScriptBlock& block, const std::string& name,
                                     const std::vector<unsigned char>& bytes) {
-  std::string directory = m_saveDirectory ? m_saveDirectory() : std::string();
-  if (!directory.empty() && directory.back() != '/' && directory.back() != '\\') directory += '/';
-  std::FILE* file = nullptr;
-  if (createFileForWrite(directory + name, &file, m_host.charset()) || !file) {
-    m_host.logBlock(1, block, kCannotWrite);
-    return true;
-  }
-  const bool failed = std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size();
-  if (std::fclose(file) != 0 || failed) {
-    m_host.logBlock(1, block, kCannotWrite);
+  const std::string directory = m_saveDirectory ? m_saveDirectory() : std::string();
+  std::string error;
+  if (CSaveStorage(directory, m_host.charset()).write(name, bytes.data(), bytes.size(), error)) {
+    m_host.logBlock(1, block, (std::string(kCannotWrite) + " (%s)").c_str(), error.c_str());
     return true;
   }
   return false;

@@ -5,7 +5,6 @@
 
 #include "script/CVarTag.h"
 #include "script/CVelmoraVariables.h"
-#include "shell/CDynamicVariables.h"
 
 namespace velmora {
 
@@ -46,7 +45,7 @@ void operatingSystem(const CCall& call) {
 }
 
 void exeParameters(const CCall& call) {
-  const auto arguments = CDynamicVariables::instance().getMap("ApplicationArguments");
+  const auto arguments = call.host().configuration().getMap("ApplicationArguments");
   for (const auto& [key, value] : arguments) call.variables().setString(call.child(key), value);
 }
 

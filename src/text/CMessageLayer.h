@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "display/TPoint.h"
+#include "core/TPoint.h"
 #include "save/ISerializable.h"
 #include "script/CScriptBlock.h"
 #include "text/CFontProperty.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "display/TRect.h"
+#include "core/TRect.h"
 #include "render/ISurface.h"
 
 namespace velmora {

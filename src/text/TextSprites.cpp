@@ -1,7 +1,7 @@
 // Image-layer sprites for glyph cells.
 #include "text/TextSprites.h"
 
-#include "render/CLayer.h"
+#include "display/CLayer.h"
 
 namespace velmora {
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "script/CScriptParameters.h"
+#include "core/CScriptParameters.h"
 #include "text/CFontProperty.h"
 #include "text/CTextLayer.h"
 

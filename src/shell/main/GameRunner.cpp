@@ -8,22 +8,23 @@
 #include <sstream>
 
 #include "display/CLayerEventTags.h"
+#include "engine/CEngineInput.h"
+#include "engine/CVelmora.h"
+#include "engine/EngineServices.h"
+#include "file/CIni.h"
 #include "file/CVelmoraPackFile.h"
 #include "file/Charset.h"
 #include "input/CInputScript.h"
 #include "input/CScriptedInputSource.h"
+#include "input/sdl/SdlInputSource.h"
 #include "platform/NativeLibrary.h"
 #include "platform/NativeWindow.h"
 #include "platform/ProcessStats.h"
-#include "platform/SdlInputSource.h"
+#include "platform/ShutdownSignals.h"
 #include "render/CImageLoaders.h"
 #include "render/CPng.h"
 #include "render/CSurface.h"
-#include "script/CEngineInput.h"
-#include "script/CVelmora.h"
-#include "script/EngineServices.h"
 #include "shell/CDynamicVariables.h"
-#include "shell/CIni.h"
 #include "shell/CMainWindow.h"
 
 namespace velmora {
@@ -196,6 +197,7 @@ RunOptions RunOptions::fromArguments(const std::map<std::string, std::string>& a
   options.screenshotPath = absoluteFrom(value("screenshot"), baseDirectory);
   options.inputPath = absoluteFrom(value("input"), baseDirectory);
   options.forceSoftwareRender = arguments.count("fsr") != 0;
+  options.logLevel = std::max(0, CIni::parseInt(value("log")));
   return options;
 }
 
@@ -234,10 +236,15 @@ int runGame(const RunOptions& options, const std::function<void()>& reportWindow
             const std::function<void()>& reportBootFailure) {
   auto inputScript = std::make_shared<CInputScript>();
   if (!options.inputPath.empty()) {
-    std::ifstream file(options.inputPath, std::ios::binary);
+    // Only a regular file: a FIFO or a device such as /dev/zero would never end.
+    std::error_code notRegular;
+    const bool regular = std::filesystem::is_regular_file(options.inputPath, notRegular);
+    std::ifstream file;
+    if (regular) file.open(options.inputPath, std::ios::binary);
     std::ostringstream text;
-    text << file.rdbuf();
-    const std::string error = file ? inputScript->parse(text.str()) : std::string("cannot read the file");
+    if (file) text << file.rdbuf();
+    const std::string error =
+        regular && file ? inputScript->parse(text.str()) : std::string("not a readable regular file");
     if (!error.empty()) {
       std::fprintf(stderr, "velmora: -input %s: %s\n", options.inputPath.c_str(), error.c_str());
       return 1;
@@ -251,8 +258,15 @@ int runGame(const RunOptions& options, const std::function<void()>& reportWindow
         "-input take effect\n",
         stderr);
   if (platform::NativeWindow::initializeVideo(options.headless)) {
-    std::fprintf(stderr, "velmora: no video: %s\n", platform::NativeWindow::lastError().c_str());
-    return 1;
+    if (options.headless) {
+      std::fprintf(stderr, "velmora: no video: %s\n", platform::NativeWindow::lastError().c_str());
+      return 1;
+    }
+    std::fprintf(stderr,
+                 "velmora: no display to open the game window on (%s); run with -headless to play "
+                 "without a window\n",
+                 platform::NativeWindow::lastError().c_str());
+    return kRunNoDisplay;
   }
   CVelmora* engine = nullptr;
   std::unique_ptr<CLayerEventTags> eventTags;  // outlives the window and its engine
@@ -265,6 +279,7 @@ int runGame(const RunOptions& options, const std::function<void()>& reportWindow
         services.systemUi = std::make_unique<CMainWindowUi>(owner);
         services.stage = makeStage(owner, options, std::make_shared<CFirstFrameReport>(options));
         services.headless = options.headless;
+        services.configuration = &CDynamicVariables::instance();
         // A window reads the devices; headless runs are driven by a scripted source that
         // presses the left button in frames N, 2N, ... (-autoclick N).
         // Each source also shows, hides and moves the cursor (the scripted one keeps the
@@ -294,6 +309,7 @@ int runGame(const RunOptions& options, const std::function<void()>& reportWindow
         return created;
       },
       windowOptions);
+  platform::catchShutdownSignals();
   const CMainWindow::CreateResult created = window->createFromConfiguration();
   int status = 0;
   if (created == CMainWindow::CreateResult::WINDOW_FAILED) {
