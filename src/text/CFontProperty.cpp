@@ -14,7 +14,8 @@ namespace velmora {
 
 namespace {
 
-const char* const kDefaultFace = "ＭＳ ゴシック";
+// ＭＳ ゴシック
+const char* const kDefaultFace = "\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF";
 
 std::string hexText(std::uint32_t value) {
   char buffer[16];

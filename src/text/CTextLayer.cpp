@@ -4,6 +4,7 @@
 #include "text/CTextLayer.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "file/Charset.h"
 
@@ -12,10 +13,13 @@ namespace velmora {
 namespace {
 
 const char* const kHeadAscii[] = {"!", "?", "%", ")", "]", "}", ",", ".", ":", ";"};
-const char* const kHeadWide[] = {"、", "。", "，", "．", "・", "：", "；", "！",
-                                 "？", "」", "』", "）", "｝", "〕", "］", "】"};
+// 、 。 ， ． ・ ： ； ！ ？ 」 』 ） ｝ 〕 ］ 】
+const char* const kHeadWide[] = {"\u3001", "\u3002", "\uFF0C", "\uFF0E", "\u30FB", "\uFF1A",
+                                 "\uFF1B", "\uFF01", "\uFF1F", "\u300D", "\u300F", "\uFF09",
+                                 "\uFF5D", "\u3015", "\uFF3D", "\u3011"};
 const char* const kTailAscii[] = {"(", "[", "{"};
-const char* const kTailWide[] = {"「", "『", "（", "｛", "〔", "［", "【"};
+// 「 『 （ ｛ 〔 ［ 【
+const char* const kTailWide[] = {"\u300C", "\u300E", "\uFF08", "\uFF5B", "\u3014", "\uFF3B", "\u3010"};
 
 // The ASCII members in every mode; the full-width ones (written here in UTF-8) in the
 // modes that have them in their character set.
@@ -31,6 +35,10 @@ TTextCharacterSet defaultKinsokuSet(int charsetMode, const char* const (&ascii)[
 // A chain of line breaks and moved-back blocks nests placeBlock calls; real text stays
 // far below this, so reaching it means the rules went round in a circle.
 constexpr int kMaxPlaceDepth = 256;
+
+const char* const kInvalidBytes = "文字として読めないバイトを飛ばしました。";
+const char* const kFontNotOpened = "フォント %s (%d px) を開けません。";
+const char* const kPlacementLoop = "行分けの規則が循環したため、残りを次のページに送ります。";
 
 }  // namespace
 
@@ -100,8 +108,7 @@ int CTextLayer::print(const std::string& text, std::size_t* rest) {
   bool reportedInvalid = false;
   for (std::size_t at = 0; at < text.size();) {
     if (!textCharacterAt(m_charsetMode, text, at).valid) {
-      if (!reportedInvalid)
-        log(2, "文字として読めないバイトを飛ばしました。(" + std::to_string(at) + " バイト目)");
+      if (!reportedInvalid) log(2, kInvalidBytes);
       reportedInvalid = true;
       ++at;
       continue;
@@ -119,7 +126,7 @@ int CTextLayer::print(const std::string& text, std::size_t* rest) {
 
 // Bytes that form no character and line breaks inside a unit cannot be shown; they are
 // dropped with one report, and the rest of the unit stays one unit.
-std::string CTextLayer::cleanUnitText(const std::string& text, const char* what) const {
+std::string CTextLayer::cleanUnitText(const std::string& text, const char* report) const {
   std::string clean;
   bool dropped = false;
   for (std::size_t at = 0; at < text.size();) {
@@ -129,7 +136,7 @@ std::string CTextLayer::cleanUnitText(const std::string& text, const char* what)
     dropped = dropped || !keep;
     at += character.length;
   }
-  if (dropped) log(2, std::string(what) + "の改行と文字として読めないバイトは表示されません。");
+  if (dropped) log(2, report);
   return clean;
 }
 
@@ -140,8 +147,9 @@ int CTextLayer::addUnit(const std::string& text, const std::string& ruby) {
   }
   const int counterBefore = m_characterCounter;
   const bool pageWasEmpty = m_lines.size() == 1 && m_lines.back()->isBlank();
-  const std::string base = cleanUnitText(text, "本文");
-  BlockPtr block = makeBlock(base, cleanUnitText(ruby, "ルビ"));
+  const std::string base = cleanUnitText(text, "本文の改行と文字として読めないバイトは表示されません。");
+  BlockPtr block =
+      makeBlock(base, cleanUnitText(ruby, "ルビの改行と文字として読めないバイトは表示されません。"));
   if (block->width > m_property.width) {
     m_characterCounter = counterBefore;
     return UNIT_TOO_WIDE;
@@ -190,7 +198,11 @@ void CTextLayer::selectFont(const std::string& face, std::uint8_t size) {
       m_glyphs->setFont(face, size, wanted & IGlyphSource::STYLE_BOLD, wanted & IGlyphSource::STYLE_ITALIC,
                         wanted & IGlyphSource::STYLE_UNDERLINE, wanted & IGlyphSource::STYLE_STRIKEOUT)) {
     const std::string key = face + "/" + std::to_string(size);
-    if (key != m_failedFont) log(2, "フォント " + face + " (" + std::to_string(size) + " px) を開けません。");
+    if (key != m_failedFont) {
+      std::vector<char> message(face.size() + 64);
+      std::snprintf(message.data(), message.size(), kFontNotOpened, face.c_str(), static_cast<int>(size));
+      log(2, message.data());
+    }
     m_failedFont = key;
   }
   m_glyphs->setEffects(p.has(CProperty::STYLE_SHADOW), p.has(CProperty::STYLE_OUTLINE));
@@ -282,7 +294,7 @@ CTextLayer::BlockPtr CTextLayer::makeSpacer(float width) const {
 
 bool CTextLayer::placeBlock(const BlockPtr& block) {
   if (m_placeDepth >= kMaxPlaceDepth) {
-    log(1, "行分けの規則が循環したため、残りを次のページに送ります。");
+    log(1, kPlacementLoop);
     return true;
   }
   ++m_placeDepth;

@@ -152,7 +152,7 @@ class CTextLayer : public CDisplayObject {
   std::shared_ptr<COneLine> makeLine() const;
   // A block of the unit, or null with nothing changed when it is wider than the area.
   BlockPtr makeBlock(const std::string& text, const std::string& ruby);
-  std::string cleanUnitText(const std::string& text, const char* what) const;
+  std::string cleanUnitText(const std::string& text, const char* report) const;
   int kinsokuFlags(const std::string& text);
   void makeRow(COneBlock& block, const std::string& text, bool ruby);
   void selectFont(const std::string& face, std::uint8_t size);
