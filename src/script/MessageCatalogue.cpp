@@ -113,6 +113,24 @@ const std::vector<TCatalogueEntry> kCatalogue = {
      "実行位置がずれることによって、\n異常な動作になることがあります。",
      "every loaded script was discarded and the current one loaded again; if you edited it, the "
      "position may have moved and the game may behave oddly"},
+    {"このシナリオブロックは単体で一行に収まらないため無視されます。(%s)",
+     "this text does not fit on one line of the message layer and is left out (%s)"},
+    {"メッセージレイヤーがあふれました。(%s)",
+     "the message layer is full; the text goes on after a click (%s)"},
+    {"対になるfontタグが見つかりません。", "this [/font] has no [font] before it"},
+    {"rubyタグは二重にできません。", "a [ruby] cannot be opened inside another [ruby]"},
+    {"対になるrubyタグが見つかりません。", "this [/ruby] has no [ruby] before it"},
+    {"メッセージレイヤーが %s に変更されました。", "the current message layer is now %s"},
+    {"対になるchgmsgタグが見つかりません。現在のメッセージレイヤーは %s です。",
+     "this [/chgmsg] has no [chgmsg] before it; the current message layer is %s"},
+    {"文字として読めないバイトを飛ばしました。", "bytes that form no character were skipped"},
+    {"本文の改行と文字として読めないバイトは表示されません。",
+     "line breaks and bytes that form no character in a ruby base are not shown"},
+    {"ルビの改行と文字として読めないバイトは表示されません。",
+     "line breaks and bytes that form no character in ruby text are not shown"},
+    {"フォント %s (%d px) を開けません。", "the font %s (%d px) cannot be opened"},
+    {"行分けの規則が循環したため、残りを次のページに送ります。",
+     "the line-breaking rules went round in a circle; the rest goes to the next page"},
 };
 
 struct TMatch {
