@@ -25,6 +25,9 @@ const std::vector<TCatalogueEntry> kCatalogue = {
     {"/loop に対応する loop が見つかりません。", "this [/loop] has no [loop] to close"},
     {"&scpsupport modeパラメータが不正です。", "[&scpsupport]: the mode parameter is wrong"},
     {"未知のプリプロセッサ %s が見つかりました。無視されます。", "unknown directive %s: ignored"},
+    {"文字コードとして正しくないバイトがあります。", "a byte here is not valid in the script's charset"},
+    {"NUL バイトがあります。ここから後ろは読み込まれません。",
+     "a NUL byte: the rest of the script is not read"},
     // The engine core and the control tags.
     {"未知のタグ、または未定義のマクロです。", "unknown tag, or a macro that is not defined"},
     {"指定された場所は見つかりません。", "the script or label named here does not exist"},
@@ -43,6 +46,16 @@ const std::vector<TCatalogueEntry> kCatalogue = {
     {"ファイルが見つかりません。", "file not found"},
     {"書き込み先ファイルが作成できません。", "the file to write cannot be created"},
     {"ファイルに書き込めません。", "cannot write the file"},
+    {"書き込み先ファイルが作成できません。(%s)", "the file to write cannot be created (%s)"},
+    {"ファイルのコピーに失敗しました。(%s)", "copying the file failed (%s)"},
+    {"1フレームに%llu個のブロックを待ちなしで実行しました。続きは次のフレームで実行します。",
+     "%llu blocks ran in one frame without a wait: the script goes on in the next frame"},
+    // The log itself.
+    {"（1フレームのログが上限を超えたため、%d行を省略しました）",
+     "(the log of one frame passed its limit: %d lines left out)"},
+    {"（直前の行がさらに%d回繰り返されました）", "(the line above was repeated %d more times)"},
+    {"（直前の%d行の並びが繰り返され、さらに%d行続きました）",
+     "(the %d lines above repeated, and %d more lines of that run followed)"},
     {"このアドレスは開けません。", "this address cannot be opened"},
     {"保存先のファイル名が不正です。セーブデータの場所の中を指定してください。",
      "the file name to save to is wrong: name a file inside the save folder"},
@@ -100,6 +113,24 @@ const std::vector<TCatalogueEntry> kCatalogue = {
      "実行位置がずれることによって、\n異常な動作になることがあります。",
      "every loaded script was discarded and the current one loaded again; if you edited it, the "
      "position may have moved and the game may behave oddly"},
+    {"このシナリオブロックは単体で一行に収まらないため無視されます。(%s)",
+     "this text does not fit on one line of the message layer and is left out (%s)"},
+    {"メッセージレイヤーがあふれました。(%s)",
+     "the message layer is full; the text goes on after a click (%s)"},
+    {"対になるfontタグが見つかりません。", "this [/font] has no [font] before it"},
+    {"rubyタグは二重にできません。", "a [ruby] cannot be opened inside another [ruby]"},
+    {"対になるrubyタグが見つかりません。", "this [/ruby] has no [ruby] before it"},
+    {"メッセージレイヤーが %s に変更されました。", "the current message layer is now %s"},
+    {"対になるchgmsgタグが見つかりません。現在のメッセージレイヤーは %s です。",
+     "this [/chgmsg] has no [chgmsg] before it; the current message layer is %s"},
+    {"文字として読めないバイトを飛ばしました。", "bytes that form no character were skipped"},
+    {"本文の改行と文字として読めないバイトは表示されません。",
+     "line breaks and bytes that form no character in a ruby base are not shown"},
+    {"ルビの改行と文字として読めないバイトは表示されません。",
+     "line breaks and bytes that form no character in ruby text are not shown"},
+    {"フォント %s (%d px) を開けません。", "the font %s (%d px) cannot be opened"},
+    {"行分けの規則が循環したため、残りを次のページに送ります。",
+     "the line-breaking rules went round in a circle; the rest goes to the next page"},
 };
 
 struct TMatch {
@@ -108,12 +139,23 @@ struct TMatch {
 };
 
 // Splits a message at its "%s" and "%d"; pieces.size() == placeholders + 1.
+// The length of the printf conversion ("%s", "%d", "%u", "%llu", "%zu"...) at i, or 0.
+std::size_t conversionLength(const std::string& message, std::size_t i) {
+  if (message[i] != '%') return 0;
+  std::size_t end = i + 1;
+  while (end < message.size() && (message[end] == 'l' || message[end] == 'z')) ++end;
+  if (end < message.size() && (message[end] == 's' || message[end] == 'd' || message[end] == 'u'))
+    return end + 1 - i;
+  return 0;
+}
+
 std::vector<std::string> piecesOf(const std::string& message) {
   std::vector<std::string> pieces(1);
   for (std::size_t i = 0; i < message.size(); ++i) {
-    if (message[i] == '%' && i + 1 < message.size() && (message[i + 1] == 's' || message[i + 1] == 'd')) {
+    const std::size_t length = conversionLength(message, i);
+    if (length != 0) {
       pieces.emplace_back();
-      ++i;
+      i += length - 1;
     } else {
       pieces.back() += message[i];
     }
@@ -143,9 +185,10 @@ std::string fill(const std::string& english, const std::vector<std::string>& val
   std::string out;
   std::size_t next = 0;
   for (std::size_t i = 0; i < english.size(); ++i) {
-    if (english[i] == '%' && i + 1 < english.size() && (english[i + 1] == 's' || english[i + 1] == 'd')) {
+    const std::size_t length = conversionLength(english, i);
+    if (length != 0) {
       out += next < values.size() ? values[next++] : std::string();
-      ++i;
+      i += length - 1;
     } else {
       out += english[i];
     }

@@ -91,6 +91,8 @@ TEST(MessageCatalogueTest, EnglishTakesTheSameValues) {
 
 TEST(MessageCatalogueTest, FindsTheMessageOfALogLine) {
   const std::pair<const char*, const char*> cases[] = {
+      {"1フレームに1000000個のブロックを待ちなしで実行しました。続きは次のフレームで実行します。",
+       "1000000 blocks ran in one frame without a wait: the script goes on in the next frame"},
       {"main.iet(4): [jump label=\"x\"] 指定された場所は見つかりません。",
        "the script or label named here does not exist"},
       {"    main.iet(2): /loop に対応する loop が見つかりません。", "this [/loop] has no [loop] to close"},
