@@ -326,9 +326,53 @@ std::vector<TTagSchema> eventTags() {
   return tags;
 }
 
+// What the music and effect tags load and how they start.
+Params soundStartParams() {
+  return {opt("file", K::SOUND), opt("buffer", K::INTEGER, "0"), opt("gain", K::INTEGER),
+          opt("pan", K::INTEGER), opt("time", K::INTEGER, "0")};
+}
+
+std::vector<TTagSchema> soundTags() {
+  const Params music = join(soundStartParams(), {opt("loop", K::FLAG, "1")});
+  const Params effect = join(
+      soundStartParams(), {opt("id", K::TEXT), opt("loop", K::FLAG, "0"), opt("skippable", K::INTEGER, "0")});
+  const Params stopMusic = {opt("time", K::INTEGER, "0")};
+  const Params stopEffect = {opt("id", K::TEXT), opt("time", K::INTEGER, "0")};
+  return {
+      {"splay", "sound", "Plays music (looping unless loop=0), stopping the music before at once.", music},
+      {"sfadein", "sound", "Plays music fading in over time.", music},
+      {"sfadeout", "sound", "Stops the music, fading out over time.", stopMusic},
+      {"sstop", "sound", "Stops the music (fading out over time when given).", stopMusic},
+      {"sxfade", "sound", "Cross-fades from the music to a new one over time.", music},
+      {"sfade",
+       "sound",
+       "Changes the music's gain over time.",
+       {opt("gain", K::INTEGER, "0"), opt("time", K::INTEGER, "0")}},
+      {"span",
+       "sound",
+       "Changes the music's pan over time.",
+       {opt("pan", K::INTEGER, "0"), opt("time", K::INTEGER, "0")}},
+      {"seplay", "sound", "Plays a sound on the effect channel id (once unless loop is given).", effect},
+      {"sefadein", "sound", "Plays a sound on an effect channel, fading in over time.", effect},
+      {"sefadeout", "sound", "Stops an effect channel, fading out over time.", stopEffect},
+      {"sestop", "sound", "Stops an effect channel (fading out over time when given).", stopEffect},
+      {"sefade",
+       "sound",
+       "Changes an effect channel's gain over time.",
+       {opt("id", K::TEXT), opt("gain", K::INTEGER, "0"), opt("time", K::INTEGER, "0")}},
+      {"sepan",
+       "sound",
+       "Changes an effect channel's pan over time.",
+       {opt("id", K::TEXT), opt("pan", K::INTEGER, "0"), opt("time", K::INTEGER, "0")}},
+      {"voice", "sound", "Plays a voice as seplay does and records it with the text page for the backlog.",
+       effect},
+      {"/voice", "sound", "Records the end of a voice with the text page for the backlog.", {}},
+  };
+}
+
 std::vector<TTagSchema> buildTagSchema() {
   std::vector<TTagSchema> all;
-  for (auto family : {controlTags(), systemTags(), modeTags(), layerTags(), eventTags()})
+  for (auto family : {controlTags(), systemTags(), modeTags(), layerTags(), eventTags(), soundTags()})
     all.insert(all.end(), family.begin(), family.end());
   // A handler may be a tag or macro: the other parameters of the tag that installs it
   // are its parameters.

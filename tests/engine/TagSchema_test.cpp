@@ -1,7 +1,7 @@
 // The tag schema against the engine as the program builds it (usual services, a
-// stage, input and the event tags): every registered tag has a schema entry and every
-// entry a registered tag; likewise for the var tag's functions. Also the value checks
-// the lint relies on.
+// stage, input, the event tags and the sound unit): every registered tag has a schema
+// entry and every entry a registered tag; likewise for the var tag's functions. Also
+// the value checks the lint relies on.
 #include "script/TagSchema.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include "engine/CEngineInput.h"
 #include "engine/CVelmora.h"
 #include "engine/EngineServices.h"
+#include "engine/SoundInstall.h"
 #include "input/CScriptedInputSource.h"
 #include "render/CGdiRenderer.h"
 #include "script/CVarTag.h"
@@ -35,6 +36,7 @@ std::set<std::string> registeredTags() {
   CLayerEventTags events(engine, engine, *engine.stage(), [](const std::string&) { return nullptr; });
   events.install([&device] { return TLayerPointer{}; },
                  [&device](int key, bool) { return device.isDecide(key); });
+  installSound(engine, true);
   std::set<std::string> names;
   for (const std::string& name : engine.tagNames())
     if (name.empty() || name[0] != CScriptBlock::kInternalPrefix) names.insert(name);

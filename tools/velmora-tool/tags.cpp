@@ -29,6 +29,9 @@ const TFamily kFamilies[] = {
     {"animation", "Animation layers", "Layers that show their frames one after another."},
     {"transition", "Showing the back page", "flip, trans and screenshots."},
     {"event", "Events", "What runs when the player clicks a layer, presses a key or a mode changes."},
+    {"sound", "Sound",
+     "Music (one channel, with cross-fades) and effects (channels named by id); gain runs 0 to 1000, "
+     "pan -1000 (left) to 1000 (right), times are milliseconds."},
 };
 
 std::string escapeCell(const std::string& text) {
