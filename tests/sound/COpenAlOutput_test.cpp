@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #include "SoundTestFiles.h"
@@ -75,11 +76,21 @@ TEST(COpenAlOutput, WaveWriterHearsThePanAndTheEndOfAFade) {
   auto tone = std::make_shared<CWave>();
   ASSERT_FALSE(tone->open(openFile(folder + "/tone.wav")));
 
+  // The fade is placed by how much of the file the device has written, not by the wall
+  // clock: everything before fadeAt was mixed before the fade, however late a loaded
+  // machine runs the mixer or this loop.
   const auto started = std::chrono::steady_clock::now();
   auto since = [&started] {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
         .count();
   };
+  auto writtenMs = [&written] {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(written, error);
+    const std::uintmax_t headerAtMost = 100;
+    return error || size < headerAtMost ? 0 : static_cast<int>((size - headerAtMost) / (44100 * 4 / 1000));
+  };
+  int fadeAt = 0;
   {
     std::string error;
     std::shared_ptr<COpenAlOutput> output = COpenAlOutput::open(error);
@@ -89,19 +100,21 @@ TEST(COpenAlOutput, WaveWriterHearsThePanAndTheEndOfAFade) {
     ASSERT_FALSE(player.open(tone, 300));
     player.setPan(600);
     ASSERT_FALSE(player.play(true));
-    bool faded = false;
-    while (since() < 1000) {
-      if (!faded && since() >= 500) {
-        player.setVolume(0);
-        faded = true;
+    auto runUntilWritten = [&](int ms) {
+      while (writtenMs() < ms && since() < 20000) {
+        player.update();
+        EXPECT_NE(player.getState(), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
       }
-      player.update();
-      EXPECT_NE(player.getState(), 0);
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    };
+    runUntilWritten(600);
+    fadeAt = writtenMs();
+    player.setVolume(0);
+    runUntilWritten(fadeAt + 300);
   }
   unsetenv("ALSOFT_DRIVERS");
   unsetenv("ALSOFT_CONF");
+  ASSERT_GE(fadeAt, 600) << "the device wrote too little in 20 s";
 
   const std::string pcm = dataChunk(readBytes(written));
   const double seconds = pcm.size() / (44100.0 * 4);
@@ -114,9 +127,13 @@ TEST(COpenAlOutput, WaveWriterHearsThePanAndTheEndOfAFade) {
   ASSERT_LT(onset, 400) << "the tone never started";
   const Levels playing = levels(pcm, 44100, onset + 10, onset + 160);
   const int end = static_cast<int>(seconds * 1000);
-  const Levels afterFade = levels(pcm, 44100, end - 150, end);
-  std::printf("pan 600: left %.0f right %.0f; after the fade: left %.1f right %.1f; %.3f s, onset %d ms\n",
-              playing.left, playing.right, afterFade.left, afterFade.right, seconds, onset);
+  // A mix period and the writer's buffer may still hold sound mixed before the fade.
+  ASSERT_GE(end, fadeAt + 250);
+  const Levels afterFade = levels(pcm, 44100, fadeAt + 100, end);
+  std::printf(
+      "pan 600: left %.0f right %.0f; after the fade: left %.1f right %.1f; %.3f s, onset %d ms, "
+      "fade at %d ms\n",
+      playing.left, playing.right, afterFade.left, afterFade.right, seconds, onset, fadeAt);
   EXPECT_GT(playing.right, 3000);
   // Pan 600 asks for the left side at 0.4 of the right; the device's panning law gives
   // about 0.5 through the position.
