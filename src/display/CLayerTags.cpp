@@ -18,6 +18,7 @@
 #include "display/LayerEvents.h"
 #include "file/FileHelpers.h"
 #include "render/CPng.h"
+#include "render/CSurfaceLock.h"
 #include "render/CSurfaceManager.h"
 #include "render/IGraphicsRenderer.h"
 #include "script/CScriptBlock.h"
@@ -418,9 +419,11 @@ void CLayerTags::lysave(CScriptBlock& block, bool) {
   if (!hasExtension(name)) name += ".png";
   std::vector<std::uint8_t> bytes;
   bytes.reserve(102400);
-  surface->lock();
-  const bool encodeFailed = CPng::savePng(*surface, bytes, 6);
-  surface->unlock();
+  bool encodeFailed;
+  {
+    CSurfaceLock lock(*surface);
+    encodeFailed = CPng::savePng(*surface, bytes, 6);
+  }
   if (encodeFailed) {
     m_host.logBlock(1, block, "%s", kNoSurface);
     return;
