@@ -17,6 +17,7 @@
 #include "display/IStage.h"
 #include "display/LayerEvents.h"
 #include "render/CPng.h"
+#include "render/CSurfaceLock.h"
 #include "render/CSurfaceManager.h"
 #include "render/IGraphicsRenderer.h"
 #include "save/CSaveStorage.h"
@@ -403,9 +404,11 @@ void CLayerTags::lysave(CScriptBlock& block, bool) {
   if (!hasExtension(name)) name += ".png";
   std::vector<std::uint8_t> bytes;
   bytes.reserve(102400);
-  surface->lock();
-  const bool encodeFailed = CPng::savePng(*surface, bytes, 6);
-  surface->unlock();
+  bool encodeFailed;
+  {
+    CSurfaceLock lock(*surface);
+    encodeFailed = CPng::savePng(*surface, bytes, 6);
+  }
   if (encodeFailed) {
     m_host.logBlock(1, block, "%s", kNoSurface);
     return;
