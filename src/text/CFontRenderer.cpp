@@ -41,8 +41,8 @@ std::uint64_t CFontRenderer::rasterisedCount() {
   return rasterised();
 }
 
-bool CFontRenderer::setFont(const std::string& face, std::uint8_t size, bool bold, bool italic, bool underline,
-                            bool strikeout) {
+bool CFontRenderer::setFont(const std::string& face, std::uint8_t size, bool bold, bool italic,
+                            bool underline, bool strikeout) {
   m_faceName = face;
   m_size = size;
   m_style = std::uint8_t((m_style & (STYLE_SHADOW | STYLE_OUTLINE)) | (bold ? STYLE_BOLD : 0) |
@@ -58,7 +58,8 @@ bool CFontRenderer::setFont(const std::string& face, std::uint8_t size, bool bol
 }
 
 void CFontRenderer::logFailedFace(const std::string& face, std::uint8_t size) const {
-  std::string message = "face \"" + face + "\" at size " + std::to_string(size) + " opens with no font kind (";
+  std::string message =
+      "face \"" + face + "\" at size " + std::to_string(size) + " opens with no font kind (";
   for (std::size_t i = 0; i < m_fonts.size(); ++i)
     message += std::string(i ? "; " : "") + m_fonts[i]->kindName() + ": " + m_fonts[i]->lastError();
   message += "); ";
@@ -69,7 +70,8 @@ void CFontRenderer::logFailedFace(const std::string& face, std::uint8_t size) co
 CClippedSurface CFontRenderer::getChar(std::uint32_t code, std::uint32_t color, std::uint32_t shadowColor,
                                        std::uint32_t outlineColor) {
   if (!m_current || code == 0) return {};
-  const GlyphKey key{m_faceName, color, shadowColor, outlineColor, GlyphKey::makeCodeWord(m_style, m_size, code)};
+  const GlyphKey key{m_faceName, color, shadowColor, outlineColor,
+                     GlyphKey::makeCodeWord(m_style, m_size, code)};
   CGlyphCache& cache = CGlyphCache::instance();
   if (const CClippedSurface* cached = cache.find(key)) return *cached;
   CClippedSurface cell = drawCell(code, color, shadowColor, outlineColor);

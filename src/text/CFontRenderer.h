@@ -42,7 +42,8 @@ class CFontRenderer {
 
   // Chooses face and size; sets style bits 0-3 and leaves shadow and outline alone.
   // True on failure (no font kind opens the face; logged): the previous font stays.
-  bool setFont(const std::string& face, std::uint8_t size, bool bold, bool italic, bool underline, bool strikeout);
+  bool setFont(const std::string& face, std::uint8_t size, bool bold, bool italic, bool underline,
+               bool strikeout);
   // The cell of code in the current font, style and colours (0xRRGGBB); empty when
   // there is no font or no glyph.
   CClippedSurface getChar(std::uint32_t code, std::uint32_t color, std::uint32_t shadowColor,

@@ -43,7 +43,8 @@ void CFreeTypeFont::release() {
   m_fileKey.clear();
 }
 
-std::shared_ptr<CFreeTypeFont::COneFont> CFreeTypeFont::acquire(const std::string& fileName, std::string& error) {
+std::shared_ptr<CFreeTypeFont::COneFont> CFreeTypeFont::acquire(const std::string& fileName,
+                                                                std::string& error) {
   auto& table = fontTable();
   const auto known = table.find(fileName);
   if (known != table.end())
@@ -114,7 +115,8 @@ bool CFreeTypeFont::getGlyph(std::uint32_t code, GlyphBitmap& glyph) {
   if (character == 0 && code != 0) return true;
   CFreeTypeFace::RenderOptions options;
   options.vertical = m_vertical;
-  return face.render(character, isUprightInVerticalText(m_charsetMode, code), options, m_size, m_ascent, glyph);
+  return face.render(character, isUprightInVerticalText(m_charsetMode, code), options, m_size, m_ascent,
+                     glyph);
 }
 
 }  // namespace velmora

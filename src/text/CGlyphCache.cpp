@@ -43,10 +43,12 @@ std::shared_ptr<ISurface> loadPage(CFileFactory& factory, const std::string& nam
                                    const std::shared_ptr<IGraphicsRenderer>& renderer) {
   std::vector<std::uint8_t> bytes;
   CSurface decoded;
-  if (readWholeFile(factory, name, bytes) || CPng::decodeMemory(decoded, bytes.data(), bytes.size())) return nullptr;
+  if (readWholeFile(factory, name, bytes) || CPng::decodeMemory(decoded, bytes.data(), bytes.size()))
+    return nullptr;
   if (decoded.getFormat() != ISurface::FORMAT_ARGB) return nullptr;
   std::shared_ptr<ISurface> page = renderer ? renderer->createSurface() : std::make_shared<CSurface>();
-  if (!page || page->createPixels(decoded.getWidth(), decoded.getHeight(), ISurface::FORMAT_ARGB, 0)) return nullptr;
+  if (!page || page->createPixels(decoded.getWidth(), decoded.getHeight(), ISurface::FORMAT_ARGB, 0))
+    return nullptr;
   page->lock();
   for (int y = 0; y < decoded.getHeight(); ++y)
     std::copy_n(decoded.getRow(y), std::size_t(decoded.getWidth()) * 4, page->getRow(y));
@@ -138,7 +140,8 @@ bool CGlyphCache::restore(CFileFactory& factory, const std::string& directory,
                           const std::shared_ptr<IGraphicsRenderer>& renderer) {
   std::vector<std::shared_ptr<ISurface>> pages;
   for (;;) {
-    std::shared_ptr<ISurface> page = loadPage(factory, directory + std::to_string(pages.size()) + ".png", renderer);
+    std::shared_ptr<ISurface> page =
+        loadPage(factory, directory + std::to_string(pages.size()) + ".png", renderer);
     if (!page) break;
     pages.push_back(std::move(page));
   }
@@ -150,7 +153,8 @@ bool CGlyphCache::restore(CFileFactory& factory, const std::string& directory,
     return true;
   }
   if (readFontCacheIndex(bytes.data(), bytes.size(), entries, error)) {
-    textLog(1, "font cache: " + directory + "index.dat is damaged (" + error + "); the cache is not restored");
+    textLog(1,
+            "font cache: " + directory + "index.dat is damaged (" + error + "); the cache is not restored");
     return true;
   }
   std::size_t skipped = 0;

@@ -109,7 +109,8 @@ bool CRenderedFont::getGlyph(std::uint32_t code, GlyphBitmap& glyph) {
   if (m_fileName.empty()) return true;
   CRenderedFontFile entry(m_factory);
   if (entry.open(m_fileName, code)) return blankGlyph(code, glyph);
-  if (m_loader->load(*m_surface, entry) || m_surface->getWidth() <= 0 || m_surface->getHeight() <= 0) return true;
+  if (m_loader->load(*m_surface, entry) || m_surface->getWidth() <= 0 || m_surface->getHeight() <= 0)
+    return true;
   takeImage(glyph);
   return false;
 }

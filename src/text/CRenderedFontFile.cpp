@@ -15,8 +15,10 @@ struct CodeRange {
   std::uint32_t first, last;
 };
 
-constexpr CodeRange kRanges0[] = {{0x21, 0x7E}, {0xA1, 0xDF}, {0x8141, 0x9FFC}, {0xE040, 0xEAA4}, {0xF040, 0xF9FC}};
-constexpr CodeRange kRanges1[] = {{0x21, 0x7E}, {0xA1, 0xDF}, {0x8140, 0x9FFC}, {0xE040, 0xEAA4}, {0xF040, 0xF9FC}};
+constexpr CodeRange kRanges0[] = {
+    {0x21, 0x7E}, {0xA1, 0xDF}, {0x8141, 0x9FFC}, {0xE040, 0xEAA4}, {0xF040, 0xF9FC}};
+constexpr CodeRange kRanges1[] = {
+    {0x21, 0x7E}, {0xA1, 0xDF}, {0x8140, 0x9FFC}, {0xE040, 0xEAA4}, {0xF040, 0xF9FC}};
 constexpr CodeRange kRanges3Sjis[] = {{0x0, 0x0},       {0x21, 0x7E},     {0xA1, 0xDF},
                                       {0x8140, 0x9FFC}, {0xE040, 0xEAA4}, {0xF040, 0xF9FC}};
 constexpr CodeRange kRanges3Utf8[] = {{0x0, 0x0}, {0x21, 0x7E}, {0x80, 0xD7FF}, {0xE000, 0xFFFF}};
@@ -47,7 +49,8 @@ std::map<std::string, bool>& charsetDecisions() {
 }
 
 std::uint32_t littleEndian32(const unsigned char* p) {
-  return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+  return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+         std::uint32_t(p[3]) << 24;
 }
 
 }  // namespace
@@ -56,21 +59,29 @@ CRenderedFontFile::CRenderedFontFile(std::shared_ptr<CFileFactory> factory) : m_
 
 long CRenderedFontFile::slotIndex(int format, bool utf8, std::uint32_t code) {
   switch (format) {
-    case FORMAT_RFT0: return slotIn(kRanges0, code);
+    case FORMAT_RFT0:
+      return slotIn(kRanges0, code);
     case FORMAT_RFT1:
-    case FORMAT_RFT2: return slotIn(kRanges1, code);
-    case FORMAT_RFT3: return utf8 ? slotIn(kRanges3Utf8, code) : slotIn(kRanges3Sjis, code);
-    default: return -1;
+    case FORMAT_RFT2:
+      return slotIn(kRanges1, code);
+    case FORMAT_RFT3:
+      return utf8 ? slotIn(kRanges3Utf8, code) : slotIn(kRanges3Sjis, code);
+    default:
+      return -1;
   }
 }
 
 long CRenderedFontFile::slotCount(int format, bool utf8) {
   switch (format) {
-    case FORMAT_RFT0: return countOf(kRanges0);
+    case FORMAT_RFT0:
+      return countOf(kRanges0);
     case FORMAT_RFT1:
-    case FORMAT_RFT2: return countOf(kRanges1);
-    case FORMAT_RFT3: return utf8 ? countOf(kRanges3Utf8) : countOf(kRanges3Sjis);
-    default: return 0;
+    case FORMAT_RFT2:
+      return countOf(kRanges1);
+    case FORMAT_RFT3:
+      return utf8 ? countOf(kRanges3Utf8) : countOf(kRanges3Sjis);
+    default:
+      return 0;
   }
 }
 
@@ -115,11 +126,20 @@ bool CRenderedFontFile::readMagic() {
   char magic[4];
   if (m_file->read(magic, 4) != 4 || std::memcmp(magic, "rft", 3) != 0) return true;
   switch (magic[3]) {
-    case '0': m_format = FORMAT_RFT0; break;
-    case '1': m_format = FORMAT_RFT1; break;
-    case '2': m_format = FORMAT_RFT2; break;
-    case '3': m_format = FORMAT_RFT3; break;
-    default: return true;
+    case '0':
+      m_format = FORMAT_RFT0;
+      break;
+    case '1':
+      m_format = FORMAT_RFT1;
+      break;
+    case '2':
+      m_format = FORMAT_RFT2;
+      break;
+    case '3':
+      m_format = FORMAT_RFT3;
+      break;
+    default:
+      return true;
   }
   m_color = m_format == FORMAT_RFT2;
   return false;
@@ -193,13 +213,18 @@ int CRenderedFontFile::seek(int offset, int origin) {
   if (!isOpen()) return -1;
   long target = 0;
   switch (origin) {
-    case 0: target = offset; break;
+    case 0:
+      target = offset;
+      break;
     case 1:
       target = m_position + offset;
       if (target < 0 || target > long(m_length)) return -1;
       break;
-    case 2: target = long(m_length) + offset; break;
-    default: return -1;
+    case 2:
+      target = long(m_length) + offset;
+      break;
+    default:
+      return -1;
   }
   m_position = target;
   return 0;

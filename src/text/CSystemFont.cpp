@@ -74,7 +74,8 @@ bool CSystemFont::create(const std::string& face, int charset, std::uint8_t size
   std::string error;
   std::shared_ptr<CFreeTypeFace> opened = openInstalledFace(location, error);
   if (!opened) return fail("installed face \"" + face + "\": " + error);
-  if (opened->applySize(size)) return fail("installed face \"" + face + "\" refuses size " + std::to_string(size));
+  if (opened->applySize(size))
+    return fail("installed face \"" + face + "\" refuses size " + std::to_string(size));
   m_face = std::move(opened);
   m_size = size;
   m_options.bold = bold && !location.bold;
@@ -94,15 +95,18 @@ bool CSystemFont::getGlyph(std::uint32_t code, GlyphBitmap& glyph) {
   if (m_face->appliedSize() != m_size && m_face->applySize(m_size)) return true;
   const char32_t character = unicodeOfCode(m_charsetMode, code);
   const bool rendered =
-      character != 0 &&
-      !m_face->render(character, isUprightInVerticalText(m_charsetMode, code), m_options, m_size, m_ascent, glyph);
+      character != 0 && !m_face->render(character, isUprightInVerticalText(m_charsetMode, code), m_options,
+                                        m_size, m_ascent, glyph);
   if (rendered && glyph.width > 0 && glyph.rows > 0) return glyph.advance <= 0 || glyph.cellHeight <= 0;
   // Blanks have no image: their advances come from the face's average width.
   glyph = GlyphBitmap();
   glyph.cellHeight = m_size;
-  if (code == 0x20) glyph.advance = m_halfBlankAdvance;
-  else if (isFullWidthBlank(m_charsetMode, code)) glyph.advance = 2 * m_halfBlankAdvance;
-  else return true;
+  if (code == 0x20)
+    glyph.advance = m_halfBlankAdvance;
+  else if (isFullWidthBlank(m_charsetMode, code))
+    glyph.advance = 2 * m_halfBlankAdvance;
+  else
+    return true;
   return false;
 }
 

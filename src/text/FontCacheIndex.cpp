@@ -42,7 +42,8 @@ class Reader {
   bool u32(std::uint32_t& value) {
     if (remaining() < 4) return false;
     const std::uint8_t* p = m_data + m_at;
-    value = std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+    value = std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+            std::uint32_t(p[3]) << 24;
     m_at += 4;
     return true;
   }
@@ -71,7 +72,8 @@ template <typename Stream>
 bool transferEntry(Stream& stream, FontCacheIndexEntry& entry) {
   return stream.text(entry.face) && stream.u32(entry.color) && stream.u32(entry.shadowColor) &&
          stream.u32(entry.outlineColor) && stream.u32(entry.codeWord) && stream.u32(entry.page) &&
-         stream.f32(entry.left) && stream.f32(entry.top) && stream.f32(entry.right) && stream.f32(entry.bottom);
+         stream.f32(entry.left) && stream.f32(entry.top) && stream.f32(entry.right) &&
+         stream.f32(entry.bottom);
 }
 
 bool saneRectangle(const FontCacheIndexEntry& entry) {

@@ -39,7 +39,8 @@ int scaleToPixels(FT_Face face, long units) {
 
 }  // namespace
 
-std::shared_ptr<CFreeTypeFace> CFreeTypeFace::open(std::shared_ptr<const Bytes> bytes, int index, std::string& error) {
+std::shared_ptr<CFreeTypeFace> CFreeTypeFace::open(std::shared_ptr<const Bytes> bytes, int index,
+                                                   std::string& error) {
   if (!bytes || bytes->empty() || bytes->size() > std::size_t(kMaxFontBytes)) {
     error = "the font file is empty or too large";
     return nullptr;
@@ -180,7 +181,8 @@ void CFreeTypeFace::takeBitmap(int ascent, GlyphBitmap& glyph) {
   m_converted.assign(std::size_t(gray.width) * gray.rows, 0);
   for (unsigned y = 0; y < gray.rows; ++y)
     for (unsigned x = 0; x < gray.width; ++x)
-      m_converted[y * gray.width + x] = std::uint8_t(gray.buffer[y * unsigned(std::abs(gray.pitch)) + x] * 255 / levels);
+      m_converted[y * gray.width + x] =
+          std::uint8_t(gray.buffer[y * unsigned(std::abs(gray.pitch)) + x] * 255 / levels);
   FT_Bitmap_Done(m_handles->library, &gray);
   glyph.pixels = m_converted.data();
   glyph.pitch = int(glyph.width);
@@ -193,7 +195,8 @@ void CFreeTypeFace::turnAnticlockwise(GlyphBitmap& glyph) {
   m_turned.assign(std::size_t(glyph.width) * glyph.rows, 0);
   for (int y = 0; y < glyph.rows; ++y)
     for (int x = 0; x < glyph.width; ++x)
-      m_turned[std::size_t(glyph.width - 1 - x) * glyph.rows + y] = glyph.pixels[std::size_t(y) * glyph.pitch + x];
+      m_turned[std::size_t(glyph.width - 1 - x) * glyph.rows + y] =
+          glyph.pixels[std::size_t(y) * glyph.pitch + x];
   GlyphBitmap turned;
   turned.pixels = m_turned.data();
   turned.advance = glyph.cellHeight;
@@ -208,8 +211,8 @@ void CFreeTypeFace::turnAnticlockwise(GlyphBitmap& glyph) {
   glyph = turned;
 }
 
-bool CFreeTypeFace::render(char32_t character, bool upright, const RenderOptions& options, int size, int ascent,
-                           GlyphBitmap& glyph) {
+bool CFreeTypeFace::render(char32_t character, bool upright, const RenderOptions& options, int size,
+                           int ascent, GlyphBitmap& glyph) {
   const bool turn = options.vertical && upright;
   if (loadAndRender(glyphIndex(character, turn), options)) return true;
   glyph = GlyphBitmap();

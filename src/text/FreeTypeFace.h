@@ -20,8 +20,8 @@ class CFreeTypeFace {
   using Bytes = std::vector<std::uint8_t>;
 
   struct Metrics {
-    int ascent = 0;        // pixels above the baseline
-    int averageWidth = 0;  // the face's average character width
+    int ascent = 0;                                  // pixels above the baseline
+    int averageWidth = 0;                            // the face's average character width
     int underscoreSize = 0, underscorePosition = 0;  // positions: rows from the cell top
     int strikeoutSize = 0, strikeoutPosition = 0;
   };
@@ -32,7 +32,8 @@ class CFreeTypeFace {
   };
 
   // Opens face index of a font file held in bytes; nullptr and a reason on failure.
-  static std::shared_ptr<CFreeTypeFace> open(std::shared_ptr<const Bytes> bytes, int index, std::string& error);
+  static std::shared_ptr<CFreeTypeFace> open(std::shared_ptr<const Bytes> bytes, int index,
+                                             std::string& error);
   ~CFreeTypeFace();
   CFreeTypeFace(const CFreeTypeFace&) = delete;
   CFreeTypeFace& operator=(const CFreeTypeFace&) = delete;
@@ -46,7 +47,8 @@ class CFreeTypeFace {
   // Rasterises the glyph of a Unicode character for a cell size pixels high whose
   // baseline lies ascent rows below its top, and widens the cell. pixels stay valid
   // until the next render. True on failure (FreeType refused the glyph).
-  bool render(char32_t character, bool upright, const RenderOptions& options, int size, int ascent, GlyphBitmap& glyph);
+  bool render(char32_t character, bool upright, const RenderOptions& options, int size, int ascent,
+              GlyphBitmap& glyph);
 
  private:
   struct Handles;

@@ -34,7 +34,8 @@ struct GlyphBitmap {
 // modes 0 and 1 give lead byte * 256 + trail byte for a double-byte character, else the
 // byte; mode 2 gives the first UTF-16 code unit of the UTF-8 character (a malformed
 // sequence gives U+FFFD). length receives the bytes of the character.
-std::uint32_t characterCode(CharsetMode mode, const char* text, const char* end, std::size_t* length = nullptr);
+std::uint32_t characterCode(CharsetMode mode, const char* text, const char* end,
+                            std::size_t* length = nullptr);
 
 // The full-width blank: 0x8140 in mode 0, 0x3000 otherwise. 0x3000 counts in every mode.
 std::uint32_t fullWidthBlank(CharsetMode mode);

@@ -143,7 +143,8 @@ void blendOver(std::uint8_t* pixel, std::uint32_t color, int coverage) {
   }
 }
 
-void paintGlyphCell(ISurface& surface, const TRect<int>& cell, const GlyphBitmap& glyph, const GlyphCellStyle& style) {
+void paintGlyphCell(ISurface& surface, const TRect<int>& cell, const GlyphBitmap& glyph,
+                    const GlyphCellStyle& style) {
   CellPixels pixels(surface, cell);
   const int o = style.outline ? 1 : 0, s = style.outline ? 3 : 1;
   if (style.shadow) paintShadow(pixels, glyph, style, s);

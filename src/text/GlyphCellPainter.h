@@ -23,7 +23,8 @@ struct GlyphCellStyle {
 // Extra width and height the shadow and outline add to a cell.
 int glyphCellGrow(bool shadow, bool outline);
 
-void paintGlyphCell(ISurface& surface, const TRect<int>& cell, const GlyphBitmap& glyph, const GlyphCellStyle& style);
+void paintGlyphCell(ISurface& surface, const TRect<int>& cell, const GlyphBitmap& glyph,
+                    const GlyphCellStyle& style);
 
 // "Over" of a colour (0xRRGGBB) with coverage onto a B, G, R, A pixel, in the integer
 // arithmetic the cells are defined with.

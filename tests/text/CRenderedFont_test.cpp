@@ -1,11 +1,12 @@
 // The rendered font and its ".rft" entry window, against files made by the tests' own
 // writer: the range tables of the four formats, the "rft3" header, blank synthesis and
 // damaged files.
+#include "text/CRenderedFont.h"
+
 #include <gtest/gtest.h>
 
 #include "TextTestSupport.h"
 #include "file/Charset.h"
-#include "text/CRenderedFont.h"
 #include "text/CRenderedFontFile.h"
 
 namespace velmora {
@@ -48,8 +49,8 @@ TEST_F(RenderedFontTest, MetricsOfEachFormatAndTheSynthesisedBlanks) {
       {"rft3", true, CharsetUtf8, 0x3000, false, 8, 24, 1},
       {"rft3", true, CharsetUtf8, 0x3042, false, 5, 24, 1},
       {"rft3", true, CharsetUtf8, 0xFFFF, false, 10, 24, 1},
-      {"rft3", true, CharsetUtf8, 0x7F, true, 0, 0, 0},     // between the ranges
-      {"rft3", true, CharsetUtf8, 0xD800, true, 0, 0, 0},   // surrogates have no entry
+      {"rft3", true, CharsetUtf8, 0x7F, true, 0, 0, 0},    // between the ranges
+      {"rft3", true, CharsetUtf8, 0xD800, true, 0, 0, 0},  // surrogates have no entry
       {"rft3", true, CharsetUtf8, 0xDFFF, true, 0, 0, 0},
       {"rft3", true, CharsetUtf8, 0x20, false, 12, 24, 0},  // blank, synthesised
       {"rft3", false, CharsetShiftJis, 0x82A0, false, 23, 24, 1},
@@ -59,7 +60,8 @@ TEST_F(RenderedFontTest, MetricsOfEachFormatAndTheSynthesisedBlanks) {
     SCOPED_TRACE(std::string(c.magic) + (c.utf8 ? " utf8 " : " sjis ") + std::to_string(c.code));
     CRenderedFontFile::forgetCharsetDecisions();
     test::RftWriter writer(c.magic, c.utf8);
-    if (std::string(c.magic) == "rft3") writer.header(c.utf8 ? "[FONT]\nCHARSET=UTF-8\n" : "[FONT]\nCHARSET=SJIS\n");
+    if (std::string(c.magic) == "rft3")
+      writer.header(c.utf8 ? "[FONT]\nCHARSET=UTF-8\n" : "[FONT]\nCHARSET=SJIS\n");
     for (std::uint32_t code : {0x41u, 0x8140u, 0x8141u, 0x82A0u, 0x3000u, 0x3042u, 0xFFFFu})
       writer.add(code, glyphFor(int(code % 23) + 2));
     write("face_24.rft", writer);
@@ -83,7 +85,8 @@ TEST_F(RenderedFontTest, MetricsOfEachFormatAndTheSynthesisedBlanks) {
 TEST_F(RenderedFontTest, CreateOpensFaceUnderscoreSizeAndReadsTheHeader) {
   test::RftWriter writer("rft3", true);
   writer.header(
-      "[FONT]\nCHARSET=UTF-8\nSTRIKEOUT_SIZE=2\nSTRIKEOUT_POSITION=11\nUNDERSCORE_SIZE=3\nUNDERSCORE_POSITION=21\n"
+      "[FONT]\nCHARSET=UTF-8\nSTRIKEOUT_SIZE=2\nSTRIKEOUT_POSITION=11\nUNDERSCORE_SIZE=3\nUNDERSCORE_"
+      "POSITION=21\n"
       "COLOR_32=1\n");
   writer.add(0x41, glyphFor(5));
   write("abc_24.rft", writer);
@@ -150,8 +153,8 @@ TEST_F(RenderedFontTest, DamagedFilesAreRefusedWithoutACrash) {
       {"magic", Bytes{'r', 'f', 't', '9', 0, 0, 0, 0}},
       {"empty", Bytes{}},
       {"short", Bytes{'r', 'f', 't'}},
-      {"table", Bytes(whole.begin(), whole.begin() + 100)},          // table cut short
-      {"data", Bytes(whole.begin(), whole.end() - 10)},               // entry cut short
+      {"table", Bytes(whole.begin(), whole.begin() + 100)},            // table cut short
+      {"data", Bytes(whole.begin(), whole.end() - 10)},                // entry cut short
       {"garbage", Bytes{'r', 'f', 't', '1', 0xFF, 0xFF, 0xFF, 0xFF}},  // slots past the end
   };
   for (const auto& [name, bytes] : files) {

@@ -49,7 +49,8 @@ class TempFolder {
   std::string write(const std::string& name, const Bytes& bytes) const {
     const std::filesystem::path path = m_path / name;
     std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     return path.string();
   }
 
@@ -111,10 +112,10 @@ inline void useTestFontConfiguration() {
   static TempFolder* folder = nullptr;
   if (folder == nullptr) {
     folder = new TempFolder();
-    const std::string conf = "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
-                             "  <dir>/usr/share/fonts/truetype/vlgothic</dir>\n  <dir>" +
-                             demoFontFolder() + "</dir>\n  <cachedir>" + folder->path() +
-                             "/cache</cachedir>\n</fontconfig>\n";
+    const std::string conf =
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
+        "  <dir>/usr/share/fonts/truetype/vlgothic</dir>\n  <dir>" +
+        demoFontFolder() + "</dir>\n  <cachedir>" + folder->path() + "/cache</cachedir>\n</fontconfig>\n";
     setenv("FONTCONFIG_FILE", folder->write("fonts.conf", Bytes(conf.begin(), conf.end())).c_str(), 1);
     platform::reloadFontCatalog();
     CSystemFont::forgetInstalledFaces();
@@ -164,7 +165,8 @@ class RftWriter {
   std::vector<std::pair<std::uint32_t, std::uint32_t>> rangesOf() const {
     const std::vector<std::pair<std::uint32_t, std::uint32_t>> sjisTail = {
         {0x21, 0x7E}, {0xA1, 0xDF}, {0x8140, 0x9FFC}, {0xE040, 0xEAA4}, {0xF040, 0xF9FC}};
-    if (m_magic == "rft0") return {{0x21, 0x7E}, {0xA1, 0xDF}, {0x8141, 0x9FFC}, {0xE040, 0xEAA4}, {0xF040, 0xF9FC}};
+    if (m_magic == "rft0")
+      return {{0x21, 0x7E}, {0xA1, 0xDF}, {0x8141, 0x9FFC}, {0xE040, 0xEAA4}, {0xF040, 0xF9FC}};
     if (m_magic != "rft3") return sjisTail;
     if (m_utf8) return {{0, 0}, {0x21, 0x7E}, {0x80, 0xD7FF}, {0xE000, 0xFFFF}};
     auto ranges = sjisTail;
