@@ -3,6 +3,7 @@
 
 #include "render/CSurface.h"
 #include "render/IGraphicsRenderer.h"
+#include "text/CAtlasPage.h"
 
 namespace velmora {
 
@@ -23,9 +24,16 @@ std::uint64_t CAtlas::byteCount() {
 }
 
 std::shared_ptr<ISurface> CAtlas::makeSurface(int width, int height) {
-  std::shared_ptr<ISurface> surface = m_renderer ? m_renderer->createSurface() : std::make_shared<CSurface>();
-  if (!surface || surface->createPixels(width, height, ISurface::FORMAT_ARGB, 0)) return nullptr;
-  surface->clear();
+  std::shared_ptr<ISurface> surface = m_renderer ? m_renderer->createSurface() : nullptr;
+  // A renderer that draws from memory surfaces is given pages from huge-page slabs;
+  // others (textures) make their own surfaces, which start cleared.
+  if (!surface || dynamic_cast<CSurface*>(surface.get()) != nullptr) {
+    surface = CAtlasPage::create(width, height);
+    if (!surface) return nullptr;
+  } else {
+    if (surface->createPixels(width, height, ISurface::FORMAT_ARGB, 0)) return nullptr;
+    surface->clear();
+  }
   atlasBytes() += std::uint64_t(width) * std::uint64_t(height) * 4;
   return surface;
 }

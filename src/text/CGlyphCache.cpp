@@ -82,12 +82,11 @@ const CClippedSurface* CGlyphCache::find(const GlyphKey& key) const {
 }
 
 void CGlyphCache::insert(const GlyphKey& key, const CClippedSurface& cell) {
-  const auto found = m_index.find(key);
-  if (found != m_index.end()) {
+  const auto [found, added] = m_index.try_emplace(key, m_entries.size());
+  if (!added) {
     m_entries[found->second].cell = cell;
     return;
   }
-  m_index.emplace(key, m_entries.size());
   m_entries.push_back({key, cell});
 }
 

@@ -3,6 +3,7 @@
 #include "text/GlyphCellPainter.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "render/ISurface.h"
@@ -11,21 +12,29 @@ namespace velmora {
 
 namespace {
 
-// Pixel access to the cell, with everything outside it ignored.
+// Pixel access to the cell through row pointers taken once; everything outside the
+// cell is ignored.
 class CellPixels {
  public:
-  CellPixels(ISurface& surface, const TRect<int>& cell) : m_surface(surface), m_cell(cell) {}
-  int width() const { return m_cell.width; }
-  int height() const { return m_cell.height; }
-  std::uint8_t* at(int x, int y) {
-    if (x < 0 || y < 0 || x >= m_cell.width || y >= m_cell.height) return nullptr;
-    std::uint8_t* row = m_surface.getRow(m_cell.top + y);
-    return row == nullptr ? nullptr : row + std::size_t(m_cell.left + x) * 4;
+  CellPixels(ISurface& surface, const TRect<int>& cell) : m_width(cell.width), m_height(cell.height) {
+    m_rows.reserve(std::size_t(std::max(0, m_height)));
+    for (int y = 0; y < m_height; ++y) {
+      std::uint8_t* row = surface.getRow(cell.top + y);
+      m_rows.push_back(row == nullptr ? nullptr : row + std::size_t(cell.left) * 4);
+    }
   }
+  int width() const { return m_width; }
+  int height() const { return m_height; }
+  std::uint8_t* at(int x, int y) {
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height || m_rows[std::size_t(y)] == nullptr) return nullptr;
+    return m_rows[std::size_t(y)] + std::size_t(x) * 4;
+  }
+  // The row y of the cell (nullptr outside it).
+  std::uint8_t* row(int y) { return y < 0 || y >= m_height ? nullptr : m_rows[std::size_t(y)]; }
 
  private:
-  ISurface& m_surface;
-  TRect<int> m_cell;
+  int m_width, m_height;
+  std::vector<std::uint8_t*> m_rows;
 };
 
 void writePixel(std::uint8_t* pixel, std::uint32_t color, int alpha) {
@@ -101,13 +110,30 @@ void paintOutline(CellPixels& cell, const GlyphBitmap& glyph, const GlyphCellSty
     }
 }
 
+// The common case, a coverage glyph written into a fresh cell: one word per pixel, the
+// colour with the coverage as alpha.
+void writeCoverageRow(std::uint8_t* out, const std::uint8_t* coverage, int count, std::uint32_t color) {
+  for (int x = 0; x < count; ++x) {
+    const std::uint32_t word = color | std::uint32_t(coverage[x]) << 24;
+    std::memcpy(out + std::size_t(x) * 4, &word, 4);
+  }
+}
+
 void paintGlyph(CellPixels& cell, const GlyphBitmap& glyph, const GlyphCellStyle& style, int o, bool blend) {
   if (!hasImage(glyph)) return;
+  // The part of the image that lies inside the cell.
+  const int x0 = std::max(0, -(glyph.left + o)), x1 = std::min(glyph.width, cell.width() - glyph.left - o);
   for (int y = 0; y < glyph.rows; ++y) {
+    std::uint8_t* out = cell.row(glyph.top + o + y);
+    if (out == nullptr) continue;
+    out += std::ptrdiff_t(glyph.left + o) * 4;
     const std::uint8_t* row = glyph.pixels + std::ptrdiff_t(y) * glyph.pitch;
-    for (int x = 0; x < glyph.width; ++x) {
-      std::uint8_t* pixel = cell.at(glyph.left + o + x, glyph.top + o + y);
-      if (pixel == nullptr) continue;
+    if (!blend && glyph.bytesPerPixel == 1) {
+      if (x1 > x0) writeCoverageRow(out + std::ptrdiff_t(x0) * 4, row + x0, x1 - x0, style.color);
+      continue;
+    }
+    for (int x = x0; x < x1; ++x) {
+      std::uint8_t* pixel = out + x * 4;
       if (glyph.bytesPerPixel == 4) {
         const std::uint8_t* source = row + x * 4;
         if (blend)
