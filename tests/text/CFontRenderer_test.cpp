@@ -46,9 +46,6 @@ struct Pixel {
   int b, g, r, a;
   bool operator==(const Pixel& o) const { return b == o.b && g == o.g && r == o.r && a == o.a; }
 };
-std::ostream& operator<<(std::ostream& out, const Pixel& p) {
-  return out << "(" << p.b << "," << p.g << "," << p.r << "," << p.a << ")";
-}
 
 Pixel cellPixel(const CClippedSurface& cell, int x, int y) {
   const std::uint8_t* p = cell.surface->getRow(int(cell.rect.top) + y) + (int(cell.rect.left) + x) * 4;
