@@ -109,14 +109,15 @@ class LogCapture {
 // Points fontconfig at the installed test package's faces and the committed faces
 // only, so that system-face results do not depend on the machine.
 inline void useTestFontConfiguration() {
-  static TempFolder* folder = nullptr;
-  if (folder == nullptr) {
-    folder = new TempFolder();
+  static bool configured = false;
+  static TempFolder folder;
+  if (!configured) {
+    configured = true;
     const std::string conf =
         "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
         "  <dir>/usr/share/fonts/truetype/vlgothic</dir>\n  <dir>" +
-        demoFontFolder() + "</dir>\n  <cachedir>" + folder->path() + "/cache</cachedir>\n</fontconfig>\n";
-    setenv("FONTCONFIG_FILE", folder->write("fonts.conf", Bytes(conf.begin(), conf.end())).c_str(), 1);
+        demoFontFolder() + "</dir>\n  <cachedir>" + folder.path() + "/cache</cachedir>\n</fontconfig>\n";
+    setenv("FONTCONFIG_FILE", folder.write("fonts.conf", Bytes(conf.begin(), conf.end())).c_str(), 1);
     platform::reloadFontCatalog();
     CSystemFont::forgetInstalledFaces();
   }
