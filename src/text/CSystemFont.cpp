@@ -63,8 +63,9 @@ void CSystemFont::forgetInstalledFaces() {
   openFaces().clear();
 }
 
+// A failed create keeps the face the font had, so that a renderer keeping this font as
+// its current one after a failed face change still draws.
 bool CSystemFont::create(const std::string& face, int charset, std::uint8_t size, bool bold, bool italic) {
-  m_face.reset();
   if (size == 0) return fail("size 0");
   if (installedFaces(m_charsetMode).count(face) == 0) return fail("no installed face \"" + face + "\"");
   const bool vertical = face[0] == '@';

@@ -33,6 +33,11 @@ TEST_F(SystemFontTest, OnlyInstalledNamesOpen) {
   EXPECT_NE(font.lastError().find("No Such Face"), std::string::npos);
   GlyphBitmap glyph;
   EXPECT_TRUE(font.getGlyph(0x41, glyph));
+  // A failed change keeps the face the font had.
+  ASSERT_FALSE(font.create("VL PGothic", CFont::kRendererCharset, 24, false, false));
+  EXPECT_TRUE(font.create("No Such Face", CFont::kRendererCharset, 24, false, false));
+  EXPECT_FALSE(font.getGlyph(0x41, glyph));
+  EXPECT_EQ(glyph.cellHeight, 24);
   EXPECT_TRUE(font.create("VL Gothic", CFont::kRendererCharset, 0, false, false));
   ASSERT_FALSE(font.create("VL Gothic", CFont::kRendererCharset, 255, false, false));
   ASSERT_FALSE(font.getGlyph(0x6F22, glyph));
