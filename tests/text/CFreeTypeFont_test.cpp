@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "TextTestSupport.h"
+#include "file/CPackFile.h"
+#include "file/CPackWriter.h"
+#include "file/CVelmoraPackFile.h"
 #include "file/Charset.h"
 
 namespace velmora {
@@ -141,6 +144,28 @@ TEST_F(FreeTypeFontTest, VerticalFacesUseVerticalFormsTurnedAQuarter) {
   const OwnedGlyph latin = own(glyph);
   ASSERT_FALSE(vertical.getGlyph(0x41, glyph));
   EXPECT_TRUE(sameGlyph(own(glyph), latin));
+}
+
+TEST_F(FreeTypeFontTest, OpensAFontInsideAnArchive) {
+  test::TempFolder folder;
+  const Bytes bytes = test::readBytes(test::gothicFontPath());
+  CPackWriter writer;
+  writer.add("gothic.ttf", std::string(bytes.begin(), bytes.end()));
+  std::FILE* out = std::fopen((folder.path() + "/fonts.pfs").c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  ASSERT_EQ(writer.write(out, 2), "");
+  std::fclose(out);
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(folder.path());
+  CPackFile::clearCache();
+  CFreeTypeFont font(CharsetUtf8, std::make_shared<CVelmoraPackFileFactory>());
+  const bool failed = font.create("fonts\\gothic.ttf", CFont::kRendererCharset, 24, false, false);
+  std::filesystem::current_path(previous);
+  CPackFile::clearCache();
+  ASSERT_FALSE(failed) << font.lastError();
+  GlyphBitmap glyph;
+  EXPECT_FALSE(font.getGlyph(0x3042, glyph));
+  EXPECT_GT(glyph.width, 0);
 }
 
 TEST_F(FreeTypeFontTest, MissingTruncatedAndGarbageFilesFail) {
