@@ -109,3 +109,63 @@ TEST(GlyphGolden, EveryStyleAndColourLine) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// A vertical line of an "@" face: each cell turned a quarter clockwise (as a vertical
+// line turns its cells) and stacked top to bottom. Kana and kanji stand upright, the
+// brackets and the full stop take their vertical forms, Latin letters lie on their side.
+TEST(GlyphGolden, VerticalFaceColumn) {
+  CGlyphCache::instance().resetForTests();
+  auto renderer = CFontRenderer::create(
+      CharsetUtf8, std::make_shared<test::FolderFactory>(test::demoFontFolder()), nullptr);
+  ASSERT_FALSE(renderer->setFont("@velmora-gothic.ttf", 24, false, false, false, false));
+  const std::string text = u8"「縦書き、テスト。」ABC";
+  constexpr int kColumnWidth = 32, kColumnHeight = 320;
+  CSurface column;
+  column.createPixels(kColumnWidth, kColumnHeight, ISurface::FORMAT_ARGB, 0);
+  column.fill(0xFF203040u);
+  int top = 4;
+  for (const char* p = text.data(); p < text.data() + text.size();) {
+    std::size_t length = 0;
+    const std::uint32_t code = renderer->charCode(p, text.data() + text.size(), &length);
+    p += length;
+    const CClippedSurface cell = renderer->getChar(code, 0xFFFFFF, 0, 0);
+    ASSERT_FALSE(cell.empty());
+    // Turned clockwise: cell (x, y) lands on column (height - 1 - y, x).
+    for (int y = 0; y < cell.height(); ++y)
+      for (int x = 0; x < cell.width(); ++x) {
+        const std::uint8_t* in = cell.surface->getRow(int(cell.rect.top) + y) + (int(cell.rect.left) + x) * 4;
+        std::uint8_t* out = column.getRow(top + x) + (4 + cell.height() - 1 - y) * 4;
+        for (int c = 0; c < 3; ++c) out[c] = std::uint8_t((in[c] * in[3] + out[c] * (255 - in[3])) / 255);
+      }
+    top += cell.width();
+  }
+  ASSERT_LE(top, kColumnHeight);
+  const std::string golden = std::string(VELMORA_TEST_DATA) + "/glyph_vertical.png";
+  if (const char* update = std::getenv("VELMORA_UPDATE_GOLDEN");
+      update != nullptr && std::string(update) == "1") {
+    test::Bytes png;
+    ASSERT_FALSE(CPng::savePng(column, png, 9));
+    std::ofstream(golden, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    GTEST_SKIP() << "wrote " << golden;
+  }
+  const test::Bytes png = test::readBytes(golden);
+  CSurface expected;
+  ASSERT_FALSE(CPng::decodeMemory(expected, png.data(), png.size())) << golden;
+  ASSERT_EQ(expected.getHeight(), kColumnHeight);
+  int failures = 0;
+  for (int y = 0; y < kColumnHeight && failures < 5; ++y)
+    for (int x = 0; x < kColumnWidth && failures < 5; ++x)
+      for (int c = 0; c < 3; ++c)
+        if (std::abs(column.getRow(y)[x * 4 + c] - expected.getRow(y)[x * 4 + c]) > 2) {
+          ADD_FAILURE() << "pixel (" << x << ", " << y << ") channel " << c;
+          ++failures;
+          break;
+        }
+}
+
+}  // namespace
+}  // namespace velmora
