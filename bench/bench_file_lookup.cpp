@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "file/CBinaryStream.h"
+#include "core/CBinaryStream.h"
 #include "file/CFile.h"
 #include "file/Charset.h"
 

@@ -11,9 +11,9 @@
 #include <memory>
 #include <vector>
 
+#include "display/CLayer.h"
 #include "render/Blit.h"
 #include "render/CGdiRenderer.h"
-#include "render/CLayer.h"
 #include "render/CSurface.h"
 
 namespace velmora {

@@ -2,10 +2,10 @@
 // "if" tags in one frame. Reports executed blocks per second (goal: at least 1 million).
 #include <benchmark/benchmark.h>
 
+#include "core/CConfiguration.h"
+#include "engine/CVelmora.h"
+#include "engine/EngineServices.h"
 #include "file/Charset.h"
-#include "script/CVelmora.h"
-#include "script/EngineServices.h"
-#include "shell/CDynamicVariables.h"
 
 namespace velmora {
 namespace {
@@ -22,11 +22,13 @@ const char* const kLoopScript =
 
 void BM_ScriptLoop(benchmark::State& state) {
   setDefaultCharset(CharsetUtf8);
-  CDynamicVariables::instance().setString("ini.Boot", "main.iet");
+  CConfiguration configuration;
+  configuration.setString("ini.Boot", "main.iet");
   std::uint64_t blocks = 0;
   for (auto _ : state) {
     state.PauseTiming();
     CVelmora::Services services = makeEngineServices();
+    services.configuration = &configuration;
     CScriptStore::ParsedScript script;
     services.parser(kLoopScript, CharsetUtf8, script);
     CVelmora engine(std::move(services));

@@ -2,8 +2,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "file/CIni.h"
 #include "file/Charset.h"
-#include "shell/CIni.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* text = reinterpret_cast<const char*>(data);

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "file/CBinaryStream.h"
+#include "core/CBinaryStream.h"
 #include "file/CFileName.h"
 #include "file/CUrl.h"
 #include "file/Charset.h"

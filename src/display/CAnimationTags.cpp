@@ -7,15 +7,16 @@
 #include <cstdlib>
 #include <map>
 
+#include "display/CLayer.h"
 #include "display/CVelmoraLayer.h"
 #include "display/DisplayProperties.h"
 #include "display/ILayerRecords.h"
+#include "display/IStage.h"
 #include "render/CSurfaceManager.h"
 #include "render/IGraphicsRenderer.h"
-#include "render/IStage.h"
 #include "render/ISurface.h"
 #include "script/CScriptBlock.h"
-#include "script/CVelmora.h"
+#include "script/IEventHost.h"
 #include "script/IScriptHost.h"
 
 namespace velmora {
@@ -85,7 +86,7 @@ void CAnimationTags::init(const CScriptBlock& block, bool replaying) {
 void CAnimationTags::initForSkip(const CScriptBlock& block, bool replaying) {
   const std::string& id = block.get("id");
   m_deleteLayer(id, replaying);
-  insertNode(id, m_stage.getRenderer()->createLayer());
+  insertNode(id, createImageLayer(m_stage.getRenderer()));
 }
 
 void CAnimationTags::add(const CScriptBlock& block, bool replaying, bool endMark) {
@@ -128,7 +129,7 @@ std::shared_ptr<ILayer> CAnimationTags::buildFrame(const CScriptBlock& block) {
       return nullptr;
     }
   }
-  auto frame = m_stage.getRenderer()->createLayer();
+  auto frame = createImageLayer(m_stage.getRenderer());
   frame->setSurface(image);
   if (mask) {
     frame->setMask(mask);
@@ -173,14 +174,14 @@ void CAnimationTags::deleteNode(IStage& stage, ILayerRecords& records, const std
   for (const auto& entry : collected) records.removeRecords(entry.first);
 }
 
-std::shared_ptr<CAnimationTags> registerAnimationTags(CVelmora& engine, IStage& stage,
+std::shared_ptr<CAnimationTags> registerAnimationTags(IScriptHost& host, IEventHost& events, IStage& stage,
                                                       std::shared_ptr<ILayerRecords> records,
                                                       CAnimationTags::DeleteLayer deleteLayer) {
-  auto tags = std::make_shared<CAnimationTags>(engine, stage, records, std::move(deleteLayer));
-  CVelmora* owner = &engine;
+  auto tags = std::make_shared<CAnimationTags>(host, stage, records, std::move(deleteLayer));
+  IScriptHost* owner = &host;
   tags->setDebugSkipping([owner] { return owner->debugSkipping(); });
-  engine.registerTag("anime", [tags](CScriptBlock& block, bool replaying) { tags->anime(block, replaying); });
-  engine.registerTag("animedel",
+  events.registerTag("anime", [tags](CScriptBlock& block, bool replaying) { tags->anime(block, replaying); });
+  events.registerTag("animedel",
                      [tags](CScriptBlock& block, bool replaying) { tags->animedel(block, replaying); });
   return tags;
 }

@@ -13,7 +13,7 @@
 namespace velmora {
 
 class CScriptBlock;
-class CVelmora;
+class IEventHost;
 class ILayer;
 class ILayerRecords;
 class IScriptHost;
@@ -65,7 +65,7 @@ class CAnimationTags {
 // Registers "anime" and "animedel" with the engine. deleteLayer is the engine's one
 // "lydel" operation (also registered as "lydel" by the layer tags); the returned object
 // lives as long as the registrations.
-std::shared_ptr<CAnimationTags> registerAnimationTags(CVelmora& engine, IStage& stage,
+std::shared_ptr<CAnimationTags> registerAnimationTags(IScriptHost& host, IEventHost& events, IStage& stage,
                                                       std::shared_ptr<ILayerRecords> records,
                                                       CAnimationTags::DeleteLayer deleteLayer = {});
 

@@ -4,9 +4,9 @@
 #include <memory>
 
 #include "display/CVelmoraLayer.h"
-#include "render/IStage.h"
+#include "display/IStage.h"
 #include "script/CScriptBlock.h"
-#include "script/CVelmora.h"
+#include "script/IEventHost.h"
 #include "script/IScriptHost.h"
 
 namespace velmora {
@@ -49,11 +49,12 @@ void CLayerEditTag::lyedit(CScriptBlock& block, bool replaying) {
   if (!replaying && m_appendRecord && (error.empty() || skipping)) m_appendRecord(block.get("id"), block);
 }
 
-void registerLayerEditTag(CVelmora& engine, IStage& stage, CLayerEditTag::RecordAppender appendRecord) {
-  CVelmora* owner = &engine;
-  auto tag = std::make_shared<CLayerEditTag>(engine, stage, std::move(appendRecord),
+void registerLayerEditTag(IScriptHost& host, IEventHost& events, IStage& stage,
+                          CLayerEditTag::RecordAppender appendRecord) {
+  IScriptHost* owner = &host;
+  auto tag = std::make_shared<CLayerEditTag>(host, stage, std::move(appendRecord),
                                              [owner] { return owner->debugSkipping(); });
-  engine.registerTag("lyedit", [tag](CScriptBlock& block, bool replaying) { tag->lyedit(block, replaying); });
+  events.registerTag("lyedit", [tag](CScriptBlock& block, bool replaying) { tag->lyedit(block, replaying); });
 }
 
 }  // namespace velmora

@@ -10,7 +10,7 @@
 namespace velmora {
 
 class CScriptBlock;
-class CVelmora;
+class IEventHost;
 class IScriptHost;
 class IStage;
 
@@ -35,6 +35,7 @@ class CLayerEditTag {
 };
 
 // Registers "lyedit" on engine; the tag lives as long as the engine's tag table.
-void registerLayerEditTag(CVelmora& engine, IStage& stage, CLayerEditTag::RecordAppender appendRecord);
+void registerLayerEditTag(IScriptHost& host, IEventHost& events, IStage& stage,
+                          CLayerEditTag::RecordAppender appendRecord);
 
 }  // namespace velmora

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "display/CVelmoraLayer.h"
-#include "render/IStage.h"
+#include "display/IStage.h"
 #include "script/IEventHost.h"
 #include "script/IScriptHost.h"
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "display/CLayer.h"
 #include "render/IGraphicsRenderer.h"
 
 namespace velmora {
@@ -91,7 +92,7 @@ CLayerSet::CLayerSet(std::shared_ptr<IGraphicsRenderer> renderer, std::shared_pt
 
 CLayerSet::CLayerSet(std::shared_ptr<IGraphicsRenderer> renderer, std::shared_ptr<ILayer> image)
     : m_renderer(std::move(renderer)), m_kind(KIND_IMAGE) {
-  if (!image && m_renderer) image = m_renderer->createLayer();
+  if (!image && m_renderer) image = createImageLayer(m_renderer);
   m_content[0] = image;
   m_pageObject[0] = image;
   if (!m_pageObject[0]) {  // No renderer to make an image layer: keep a harmless page.
@@ -180,7 +181,7 @@ void CLayerSet::drawChildren(const CMatrix2D& world, float alpha, std::uint32_t 
     return;
   }
   if (intermediateNeedsRedraw(page, flags)) renderIntermediate(page, flags);
-  if (!m_intermediateLayer) m_intermediateLayer = m_renderer->createLayer();
+  if (!m_intermediateLayer) m_intermediateLayer = createImageLayer(m_renderer);
   if (!m_intermediateLayer) return;
   const IDisplayObject& props = *m_pageObject[page];
   ILayer& layer = *m_intermediateLayer;

@@ -10,20 +10,20 @@
 #include <cstdlib>
 #include <vector>
 
+#include "display/CLayer.h"
 #include "display/CTweenSettings.h"
-#include "display/DisplayProperties.h"
 #include "display/CVelmoraLayer.h"
+#include "display/DisplayProperties.h"
+#include "display/IStage.h"
 #include "display/LayerEvents.h"
 #include "file/FileHelpers.h"
 #include "render/CPng.h"
 #include "render/CSurfaceManager.h"
 #include "render/IGraphicsRenderer.h"
-#include "render/IStage.h"
 #include "script/CScriptBlock.h"
-#include "script/CVelmora.h"
+#include "script/IEventHost.h"
 #include "script/IScriptHost.h"
 #include "script/IScriptVariables.h"
-#include "shell/CDynamicVariables.h"
 
 namespace velmora {
 
@@ -120,24 +120,23 @@ void CLayerTags::registerTags(const Registrar& registrar) {
   }
 }
 
-std::shared_ptr<CLayerTags> CLayerTags::install(CVelmora& engine, IStage& stage, THooks hooks) {
-  if (!hooks.debugSkipping) hooks.debugSkipping = [&engine] { return engine.debugSkipping(); };
-  if (hooks.saveDataPath.empty())
-    hooks.saveDataPath = CDynamicVariables::instance().getString("SaveDataPath");
+std::shared_ptr<CLayerTags> CLayerTags::install(IScriptHost& host, IEventHost& events, IStage& stage,
+                                                std::shared_ptr<CLayerRecords> records, THooks hooks) {
+  if (!hooks.debugSkipping) hooks.debugSkipping = [&host] { return host.debugSkipping(); };
   if (!hooks.pointer) hooks.pointer = pointerOfLogicPass;
-  auto tags = std::make_shared<CLayerTags>(engine, stage, std::move(hooks));
-  tags->useRecords(engine.sharedLayerRecords());
+  auto tags = std::make_shared<CLayerTags>(host, stage, std::move(hooks));
+  tags->useRecords(std::move(records));
   // The handlers share the unit, so it lives exactly as long as the engine's tag table.
   CLayerTags* unit = tags.get();
-  unit->registerTags([&engine, tags](const std::string& name, TagHandler handler) {
-    engine.registerTag(name,
+  unit->registerTags([&events, tags](const std::string& name, TagHandler handler) {
+    events.registerTag(name,
                        [tags, handler](CScriptBlock& block, bool replaying) { handler(block, replaying); });
   });
   unit->m_reportsToEngine = true;
-  unit->m_registry.setEndReport([&engine](const CTweenRegistry::Handler& handler) {
+  unit->m_registry.setEndReport([&events](const CTweenRegistry::Handler& handler) {
     CScriptBlock block("handler");
     for (const auto& entry : handler) block.set(entry.first, entry.second);
-    engine.onEvent(0, true, block);
+    events.onEvent(0, true, block);
   });
   return tags;
 }
@@ -240,7 +239,7 @@ std::shared_ptr<ISurface> CLayerTags::makeSolidSurface(const CScriptBlock& block
 std::shared_ptr<CVelmoraLayer> CLayerTags::makeImageNode(const std::shared_ptr<ISurface>& surface,
                                                          const std::shared_ptr<ISurface>& mask) {
   const auto& renderer = m_stage.getRenderer();
-  std::shared_ptr<ILayer> image = renderer->createLayer();
+  std::shared_ptr<ILayer> image = createImageLayer(renderer);
   if (surface) {
     image->setSurface(surface);
     image->setMask(mask);
@@ -462,8 +461,8 @@ void CLayerTags::slider(CScriptBlock& block, bool) {
     return;
   }
   const auto& renderer = m_stage.getRenderer();
-  auto backgroundLayer = renderer->createLayer();
-  auto knobLayer = renderer->createLayer();
+  auto backgroundLayer = createImageLayer(renderer);
+  auto knobLayer = createImageLayer(renderer);
   backgroundLayer->setSurface(background);
   knobLayer->setSurface(knob);
   CUISlider::TSettings settings;
@@ -532,7 +531,8 @@ void CLayerTags::lytween(CScriptBlock& block, bool replaying) {
   std::weak_ptr<int> alive = m_alive;
   IScriptHost* host = &m_host;
   auto endWait = [alive, host] {
-    if (!alive.expired() && host->status() == CVelmora::STATUS_WAIT) host->setStatus(CVelmora::STATUS_RUN);
+    if (!alive.expired() && host->status() == IScriptHost::STATUS_WAIT)
+      host->setStatus(IScriptHost::STATUS_RUN);
   };
   // The node is deleted wherever it is by then: "lyrename" may have moved it, and the
   // old id may name another layer.
@@ -553,7 +553,7 @@ void CLayerTags::lytween(CScriptBlock& block, bool replaying) {
   if (!queued) setter(static_cast<float>(settings.from()));
   const int tweenId = m_sequence.start(std::move(tween), id, m_registry);
   if (tweenId > 0) addTweenTo(id, tweenId);
-  if (waits) m_host.setStatus(CVelmora::STATUS_WAIT);
+  if (waits) m_host.setStatus(IScriptHost::STATUS_WAIT);
   if (!replaying) recordTween(block, settings);
 }
 

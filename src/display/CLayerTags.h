@@ -20,7 +20,7 @@
 namespace velmora {
 
 class CScriptBlock;
-class CVelmora;
+class IEventHost;
 class CLayerSet;
 class CVelmoraLayer;
 class IScriptHost;
@@ -47,9 +47,11 @@ class CLayerTags {
 
   // Registers every tag of this unit under its name.
   void registerTags(const Registrar& registrar);
-  // Builds the unit for an engine: registers the tags with it and routes tween-end
-  // handlers to its event callback (kind 0, forced).
-  static std::shared_ptr<CLayerTags> install(CVelmora& engine, IStage& stage, THooks hooks);
+  // Builds the unit for an engine: registers the tags with events, keeps its layer
+  // records in records and routes tween-end handlers to the event callback (kind 0,
+  // forced). Absent hooks default to the host's debug skip and the logic pass's pointer.
+  static std::shared_ptr<CLayerTags> install(IScriptHost& host, IEventHost& events, IStage& stage,
+                                             std::shared_ptr<CLayerRecords> records, THooks hooks);
   // The pointer of the logic pass that is running (see CLayerEventScope).
   static CUISlider::TPointer pointerOfLogicPass();
 

@@ -8,17 +8,16 @@
 #include <memory>
 
 #include "display/CTweenRegistry.h"
+#include "display/IStage.h"
 #include "display/TTween.h"
 #include "file/FileHelpers.h"
 #include "render/CPng.h"
 #include "render/CSurface.h"
 #include "render/CSurfaceManager.h"
 #include "render/IGraphicsRenderer.h"
-#include "render/IStage.h"
 #include "render/SurfaceScale.h"
 #include "script/CCaret.h"
 #include "script/CScriptBlock.h"
-#include "script/CVelmora.h"
 #include "script/IScriptHost.h"
 #include "script/IScriptVariables.h"
 #include "script/TagParameters.h"
@@ -152,19 +151,19 @@ bool CTransitionTags::prepareRuleSurface(CScriptBlock& block) {
 }
 
 void CTransitionTags::waitForTransition(const CScriptBlock& block) {
-  if (m_host.status() == CVelmora::STATUS_LOCKED) return;
+  if (m_host.status() == IScriptHost::STATUS_LOCKED) return;
   const std::string input = block.has("input") ? block.get("input") : "1";
   const bool endsEarly = input == "1" || (input == "2" && m_host.skipping());
-  m_host.setStatus(endsEarly ? CVelmora::STATUS_TRANSITION : CVelmora::STATUS_WAIT);
+  m_host.setStatus(endsEarly ? IScriptHost::STATUS_TRANSITION : IScriptHost::STATUS_WAIT);
 }
 
 // A wait of zero length started now: the script goes on with the next frame.
 void CTransitionTags::waitOneFrame() {
-  if (m_host.status() == CVelmora::STATUS_LOCKED) return;
+  if (m_host.status() == IScriptHost::STATUS_LOCKED) return;
   CCaret& caret = m_host.caret();
   caret.waitTime = true;
   caret.waitDeadline = m_host.now() != 0 ? m_host.now() : 1;
-  m_host.setStatus(CVelmora::STATUS_WAIT);
+  m_host.setStatus(IScriptHost::STATUS_WAIT);
 }
 
 void CTransitionTags::finishTransition() {
@@ -183,10 +182,10 @@ void CTransitionTags::endTransition() {
   m_tweenId = 0;
   m_stage.commit();
   const int status = m_host.status();
-  if (status == CVelmora::STATUS_TRANSITION || status == CVelmora::STATUS_WAIT) {
+  if (status == IScriptHost::STATUS_TRANSITION || status == IScriptHost::STATUS_WAIT) {
     // A wait with no condition of its own is the transition's; its end resumes the script.
     CCaret& caret = m_host.caret();
-    if (status == CVelmora::STATUS_TRANSITION || (!caret.anyWaitFlag() && caret.waitDeadline == 0))
+    if (status == IScriptHost::STATUS_TRANSITION || (!caret.anyWaitFlag() && caret.waitDeadline == 0))
       m_host.restoreStatus();
   }
 }

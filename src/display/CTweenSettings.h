@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
+#include "core/CScriptParameters.h"
 #include "display/CTweenRegistry.h"
 #include "display/TTween.h"
-#include "script/CScriptParameters.h"
 
 namespace velmora {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "display/CMatrix2D.h"
+#include "core/CMatrix2D.h"
 
 namespace velmora {
 

@@ -4,13 +4,10 @@
 
 #include <string>
 
+#include "core/CScriptParameters.h"
 #include "display/IDisplayObject.h"
-#include "script/CScriptParameters.h"
 
 namespace velmora {
-
-// A tag's parameters as the script block holds them, so tags pass them on uncopied.
-using TagParameters = CScriptParameters;
 
 // Applies the display properties present in parameters, in their fixed order.
 void applyDisplayProperties(IDisplayObject& object, const TagParameters& parameters);

@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "display/CMatrix2D.h"
-#include "display/TPoint.h"
-#include "display/TRect.h"
+#include "core/CMatrix2D.h"
+#include "core/TPoint.h"
+#include "core/TRect.h"
 
 namespace velmora {
 

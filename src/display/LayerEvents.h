@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <functional>
 
-#include "display/CMatrix2D.h"
+#include "core/CMatrix2D.h"
+#include "core/TPoint.h"
 #include "display/ILayer.h"
-#include "display/TPoint.h"
 
 namespace velmora {
 

@@ -6,7 +6,7 @@
 
 #include <deque>
 
-#include "display/TPoint.h"
+#include "core/TPoint.h"
 #include "input/KeyCodes.h"
 
 namespace velmora {

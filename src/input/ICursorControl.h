@@ -3,7 +3,7 @@
 // Both calls are idempotent and happen on the main thread.
 #pragma once
 
-#include "display/TPoint.h"
+#include "core/TPoint.h"
 
 namespace velmora {
 

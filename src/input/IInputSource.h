@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "display/TPoint.h"
+#include "core/TPoint.h"
 
 namespace velmora {
 

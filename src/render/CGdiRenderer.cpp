@@ -3,8 +3,6 @@
 
 #include <cstring>
 
-#include "render/CLayer.h"
-
 namespace velmora {
 
 std::shared_ptr<CGdiRenderer> CGdiRenderer::create() {
@@ -55,10 +53,6 @@ void CGdiRenderer::captureScreen(ISurface& surface) {
     const std::uint8_t* in = getRow(y);
     if (out && in) std::memcpy(out, in, std::size_t(getPitch()));
   }
-}
-
-std::shared_ptr<ILayer> CGdiRenderer::createLayer() {
-  return std::make_shared<CLayer>(m_self.lock());
 }
 
 std::shared_ptr<ISurface> CGdiRenderer::createSurface() {

@@ -26,7 +26,6 @@ class CGdiRenderer : public CSurface, public IGraphicsRenderer {
   void captureScreen(ISurface& surface) override;
   int getPendingClear() const override { return m_pendingClear; }
   void setPendingClear(int flag) override { m_pendingClear = flag; }
-  std::shared_ptr<ILayer> createLayer() override;
   std::shared_ptr<ISurface> createSurface() override;
 
   // The frame buffer as a surface (the screen target).

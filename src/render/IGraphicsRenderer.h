@@ -1,12 +1,11 @@
 // IGraphicsRenderer: the drawing back end. It owns the window's frame buffer, creates
-// image layers and surfaces, brackets each frame and redirects drawing into render
+// surfaces, brackets each frame and redirects drawing into render
 // targets. IRenderWindow is the seam to the window that shows the frame.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
-#include "display/ILayer.h"
 #include "render/ISurface.h"
 
 namespace velmora {
@@ -43,7 +42,6 @@ class IGraphicsRenderer {
   // 1: the current target was not cleared yet; the first layer drawn replaces its content.
   virtual int getPendingClear() const = 0;
   virtual void setPendingClear(int flag) = 0;
-  virtual std::shared_ptr<ILayer> createLayer() = 0;
   virtual std::shared_ptr<ISurface> createSurface() = 0;
 };
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "display/TPoint.h"
+#include "core/TPoint.h"
 
 namespace velmora {
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "display/TRect.h"
+#include "core/TRect.h"
 #include "render/Blit.h"
 #include "render/CSurfaceManager.h"
 #include "render/IGraphicsRenderer.h"

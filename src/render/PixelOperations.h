@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "display/DisplayProperties.h"
+#include "core/CScriptParameters.h"
 #include "render/ISurface.h"
 
 namespace velmora {

@@ -4,7 +4,7 @@
 // read outside the source.
 #pragma once
 
-#include "display/TRect.h"
+#include "core/TRect.h"
 #include "render/ISurface.h"
 
 namespace velmora {

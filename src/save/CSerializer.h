@@ -18,8 +18,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "file/CBinaryStream.h"
-#include "file/CMemory.h"
+#include "core/CBinaryStream.h"
+#include "core/CMemory.h"
 #include "save/ISerializable.h"
 
 namespace velmora {

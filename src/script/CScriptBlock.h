@@ -8,8 +8,8 @@
 
 #include <string>
 
+#include "core/CScriptParameters.h"
 #include "save/ISerializable.h"
-#include "script/CScriptParameters.h"
 
 namespace velmora {
 

@@ -57,7 +57,6 @@ bool CVarTag::isEngineStateFunction(const std::string& system) {
       "screen_height",
       "fullscreen",
       "minimize",
-      "get_font",
       "get_message_layer_width",
       "get_message_layer_height",
       "get_message_tags",

@@ -11,8 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "file/CIni.h"
 #include "script/CScriptParser.h"
-#include "shell/CIni.h"
 
 namespace velmora {
 

@@ -17,6 +17,23 @@ class ISystemUi;
 
 class IScriptHost {
  public:
+  // The script status: what the scenario waits for. 13 holds every change but its own
+  // release.
+  enum Status {
+    STATUS_RUN = 0,
+    STATUS_CLICK_WAIT = 1,
+    STATUS_TRANSITION = 2,
+    STATUS_PAGE_STOP = 3,
+    STATUS_WAIT = 4,
+    STATUS_HIDDEN = 5,
+    STATUS_BACKLOG = 6,
+    STATUS_VIDEO = 7,
+    STATUS_HTTP = 8,
+    STATUS_DIALOG = 9,
+    STATUS_LOCKED = 13,
+    STATUS_EXIT = 14,
+  };
+
   virtual ~IScriptHost() = default;
 
   virtual IScriptVariables& variables() = 0;

@@ -1,11 +1,13 @@
 // IVarTagHost: what the "var" tag needs from the engine, and nothing more: the
 // variable store, the block logger, the engine-wide charset, the engine's random
-// generator, and one hook for questions about engine state (screen, window, message
+// generator, the start-up settings, and one hook for questions about engine state (screen, window, message
 // layers, backlog, layers, sounds, fonts) that the subsystems owning that state answer.
 #pragma once
 
 #include <random>
 #include <string>
+
+#include "core/CConfiguration.h"
 
 namespace velmora {
 
@@ -22,6 +24,8 @@ class IVarTagHost {
   virtual int charset() const = 0;
   // The engine's generator, seeded once when the engine is built.
   virtual std::mt19937& randomGenerator() = 0;
+  // The start-up settings ("SaveDataPath", "ApplicationArguments", ...).
+  virtual const CConfiguration& configuration() const { return CConfiguration::empty(); }
 
   // Answers an engine-state function of the var tag (its "system" value) by writing the
   // result variables. Returns true when the answer is not available; the tag then

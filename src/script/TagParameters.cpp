@@ -1,7 +1,7 @@
 // Parameter readers shared by the tag units.
 #include "script/TagParameters.h"
 
-#include "shell/CIni.h"
+#include "file/CIni.h"
 
 namespace velmora::tagparam {
 

@@ -13,7 +13,6 @@
 #include "platform/FileSystem.h"
 #include "script/CVarTag.h"
 #include "script/CVelmoraVariables.h"
-#include "shell/CDynamicVariables.h"
 
 namespace velmora {
 
@@ -30,8 +29,8 @@ bool isAbsoluteOrMagic(const std::string& name) {
 }
 
 // The name of a file in the save directory.
-std::string savePath(const std::string& file) {
-  const std::string directory = CDynamicVariables::instance().getString("SaveDataPath");
+std::string savePath(const CCall& call, const std::string& file) {
+  const std::string directory = call.host().configuration().getString("SaveDataPath");
   if (directory.empty() || isAbsoluteOrMagic(file)) return file;
   const char last = directory.back();
   return directory + (last == '\\' || last == '/' ? "" : "\\") + file;
@@ -47,7 +46,7 @@ bool opens(const std::string& name, int charset) {
 
 void fileExists(const CCall& call) {
   const std::string& file = call.get("file");
-  const std::string name = call.isSet("save") ? savePath(file) : file;
+  const std::string name = call.isSet("save") ? savePath(call, file) : file;
   call.variables().setInt(call.name(), opens(name, call.charset()) ? 1 : 0);
 }
 
@@ -84,7 +83,7 @@ std::string formatTime(std::string format, const std::tm& time) {
 void fileUpdateTime(const CCall& call) {
   std::time_t time = 0;
   std::tm local{};
-  if (platform::fileModificationTime(savePath(call.get("file")), call.charset(), time, local)) {
+  if (platform::fileModificationTime(savePath(call, call.get("file")), call.charset(), time, local)) {
     call.variables().setString(call.name(), call.get("noexist"));
     return;
   }

@@ -10,7 +10,6 @@
 #include "platform/FontCatalog.h"
 #include "script/CVarTag.h"
 #include "script/CVelmoraVariables.h"
-#include "shell/CDynamicVariables.h"
 
 namespace velmora {
 
@@ -51,7 +50,7 @@ void operatingSystem(const CCall& call) {
 }
 
 void exeParameters(const CCall& call) {
-  const auto arguments = CDynamicVariables::instance().getMap("ApplicationArguments");
+  const auto arguments = call.host().configuration().getMap("ApplicationArguments");
   for (const auto& [key, value] : arguments) call.variables().setString(call.child(key), value);
 }
 

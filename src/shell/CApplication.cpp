@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "file/CFile.h"
+#include "file/CIni.h"
 #include "file/CPackFile.h"
 #include "file/CVelmoraPackFile.h"
 #include "file/Charset.h"
@@ -19,7 +20,6 @@
 #include "platform/Process.h"
 #include "shell/CCommandLine.h"
 #include "shell/CDynamicVariables.h"
-#include "shell/CIni.h"
 
 namespace velmora {
 

@@ -1,39 +1,16 @@
-// CDynamicVariables: the process-wide store of start-up settings (the parsed command
-// line, the paths and every "ini." key of the configuration). Readers get "", 0 or
-// false for an absent key, whatever type was asked for.
+// CDynamicVariables: the process-wide configuration store the program fills at start-up
+// (the parsed command line, the paths and every "ini." key). Only the program's own
+// start-up and window read it here; everything below receives the store from the top.
 #pragma once
 
-#include <map>
-#include <string>
-#include <unordered_map>
-#include <variant>
+#include "core/CConfiguration.h"
 
 namespace velmora {
 
-class CDynamicVariables {
+class CDynamicVariables : public CConfiguration {
  public:
-  using StringMap = std::map<std::string, std::string>;
-
   static CDynamicVariables& instance();
   static void destroyInstance();
-
-  virtual ~CDynamicVariables() = default;
-
-  void setBool(const std::string& key, bool value);
-  void setInt(const std::string& key, int value);
-  void setString(const std::string& key, const std::string& value);
-  void setMap(const std::string& key, const StringMap& value);
-
-  // A value of another type than asked for reads as absent.
-  std::string getString(const std::string& key) const;
-  int getInt(const std::string& key) const;
-  bool getBool(const std::string& key) const;
-  StringMap getMap(const std::string& key) const;
-  bool has(const std::string& key) const { return m_values.count(key) != 0; }
-
- private:
-  using Value = std::variant<bool, int, std::string, StringMap>;
-  std::unordered_map<std::string, Value> m_values;
 };
 
 }  // namespace velmora

@@ -7,9 +7,9 @@
 #include <functional>
 #include <memory>
 
+#include "engine/IWindowEngine.h"
 #include "shell/CGameApplication.h"
 #include "shell/CGameWindow.h"
-#include "shell/IWindowEngine.h"
 
 namespace velmora {
 

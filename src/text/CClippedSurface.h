@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "display/TRect.h"
+#include "core/TRect.h"
 #include "render/ISurface.h"
 
 namespace velmora {

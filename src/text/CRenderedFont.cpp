@@ -4,7 +4,7 @@
 #include "file/Charset.h"
 #include "render/CImageLoaders.h"
 #include "render/CSurface.h"
-#include "shell/CIni.h"
+#include "file/CIni.h"
 #include "text/CRenderedFontFile.h"
 
 namespace velmora {

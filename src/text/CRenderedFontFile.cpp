@@ -5,7 +5,7 @@
 #include <map>
 
 #include "file/Charset.h"
-#include "shell/CIni.h"
+#include "file/CIni.h"
 
 namespace velmora {
 

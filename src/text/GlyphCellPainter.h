@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "display/TRect.h"
+#include "core/TRect.h"
 #include "text/GlyphBitmap.h"
 
 namespace velmora {

@@ -7,10 +7,11 @@
 
 #include <cstring>
 
-#include "../script/EngineFixture.h"
+#include "../engine/EngineFixture.h"
+#include "display/CLayer.h"
+#include "display/CStage.h"
 #include "display/ILayerRecords.h"
 #include "render/CGdiRenderer.h"
-#include "render/CStage.h"
 #include "render/CSurface.h"
 
 namespace velmora {
@@ -57,7 +58,7 @@ class AnimeTagsTest : public test::EngineTest {
     settings.width = 8;
     settings.height = 8;
     stage = std::make_unique<CStage>(settings, window, loadFake);
-    tags = registerAnimationTags(*engine, *stage, recordStore);
+    tags = registerAnimationTags(*engine, *engine, *stage, recordStore);
     tags->setClock([this] { return now; });
   }
   void TearDown() override {
@@ -187,7 +188,7 @@ TEST_F(AnimeTagsTest, FailuresAreLoggedAndChangeNothing) {
 
 TEST_F(AnimeTagsTest, AddOnAnImageNodeIsRefused) {
   auto& renderer = stage->getRenderer();
-  stage->getRoot()->setLayer("pic", std::make_shared<CVelmoraLayer>(renderer, renderer->createLayer()));
+  stage->getRoot()->setLayer("pic", std::make_shared<CVelmoraLayer>(renderer, createImageLayer(renderer)));
   runScript(
       test::ScriptBuilder().tag("anime", {{"mode", "add"}, {"id", "pic"}, {"file", "blue"}, {"time", "5"}}));
   EXPECT_TRUE(loggedMessage("指定されたアニメーションが見つかりません。"));

@@ -8,11 +8,12 @@
 
 #include <cstring>
 
-#include "../script/EngineFixture.h"
+#include "../engine/EngineFixture.h"
 #include "display/CDisplayObject.h"
+#include "display/CLayer.h"
+#include "display/CStage.h"
 #include "display/IAnimationFrames.h"
 #include "render/CGdiRenderer.h"
-#include "render/CStage.h"
 #include "render/PixelOperations.h"
 
 namespace velmora {
@@ -48,7 +49,7 @@ class LayerEditTagTest : public test::EngineTest {
     settings.surfaceCacheSize = 1 << 20;
     stage = std::make_unique<CStage>(settings, std::make_shared<CHeadlessWindow>(16, 16), loadImage);
     ASSERT_TRUE(stage->isValid());
-    registerLayerEditTag(*engine, *stage, [this](const std::string& id, const CScriptBlock& block) {
+    registerLayerEditTag(*engine, *engine, *stage, [this](const std::string& id, const CScriptBlock& block) {
       records[id].push_back(block.text());
     });
   }
@@ -61,7 +62,7 @@ class LayerEditTagTest : public test::EngineTest {
 
   // An image layer as "lyc" builds it: bound through the surface manager, released with the node.
   std::shared_ptr<ILayer> imageLayer(const std::string& file, const std::string& mask = "") {
-    auto layer = stage->getRenderer()->createLayer();
+    auto layer = createImageLayer(stage->getRenderer());
     layer->setSurface(surfaces().bindSurface(file));
     if (!mask.empty()) layer->setMask(surfaces().bindSurface(mask));
     return layer;
@@ -164,7 +165,7 @@ TEST_F(LayerEditTagTest, NodesShowingTheSameFileKeepTheirOwnPixels) {
 TEST_F(LayerEditTagTest, EditsEveryFrameOfAnAnimationOnce) {
   auto animation = std::make_shared<CFakeAnimation>();
   auto shared = imageLayer("red");
-  auto sameSurface = stage->getRenderer()->createLayer();
+  auto sameSurface = createImageLayer(stage->getRenderer());
   sameSurface->setSurface(shared->getSurface());  // shown twice, bound once
   auto other = imageLayer("blue");
   animation->frames = {{0, shared}, {100, sameSurface}, {200, other}, {300, nullptr}};
@@ -180,7 +181,7 @@ TEST_F(LayerEditTagTest, EditsEveryFrameOfAnAnimationOnce) {
   EXPECT_EQ(records["anim"].size(), 1u);
 
   // A frame without a surface stops the edit; frames before it stay edited.
-  animation->frames[150] = stage->getRenderer()->createLayer();
+  animation->frames[150] = createImageLayer(stage->getRenderer());
   lyedit({{"id", "anim"}, {"mode", "negative"}});
   EXPECT_TRUE(
       loggedMessage("このアニメーションレイヤーにはサーフェイスが含まれていないフレームがあります。"));

@@ -8,9 +8,10 @@
 
 #include <set>
 
-#include "../script/EngineFixture.h"
+#include "../engine/EngineFixture.h"
+#include "display/CLayer.h"
+#include "display/CStage.h"
 #include "render/CGdiRenderer.h"
-#include "render/CStage.h"
 
 namespace velmora {
 namespace {
@@ -42,7 +43,7 @@ class LayerEventTagsTest : public test::EngineTest {
 
   void addLayer(const std::string& id, float x, float y) {
     auto& renderer = stage->getRenderer();
-    auto node = std::make_shared<CVelmoraLayer>(renderer, renderer->createLayer());
+    auto node = std::make_shared<CVelmoraLayer>(renderer, createImageLayer(renderer));
     node->setSurface(stage->getSurfaceManager().bindSurface(id));
     node->setX(x);
     node->setY(y);

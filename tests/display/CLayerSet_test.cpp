@@ -6,9 +6,9 @@
 
 #include <vector>
 
+#include "display/CLayer.h"
 #include "display/CVelmoraLayer.h"
 #include "render/CGdiRenderer.h"
-#include "render/CLayer.h"
 
 namespace velmora {
 namespace {
@@ -151,7 +151,7 @@ TEST(CLayerSet, ImageNodesForwardLayerStateToBothPages) {
   auto renderer = CGdiRenderer::create();
   auto surface = renderer->createSurface();
   surface->createPixels(128, 32, ISurface::FORMAT_ARGB, 0);
-  auto node = std::make_shared<CVelmoraLayer>(renderer, renderer->createLayer());
+  auto node = std::make_shared<CVelmoraLayer>(renderer, createImageLayer(renderer));
   node->setSurface(surface);
   node->getBackPage();
   node->setClickableThreshold(7);
@@ -178,7 +178,7 @@ TEST(CLayerSet, DestroyedNodesHandTheirSurfacesBack) {
   surface->createPixels(4, 4, ISurface::FORMAT_ARGB, 0);
   {
     auto node =
-        std::make_shared<CVelmoraLayer>(renderer, renderer->createLayer(),
+        std::make_shared<CVelmoraLayer>(renderer, createImageLayer(renderer),
                                         [&](const std::shared_ptr<ISurface>& s) { released.push_back(s); });
     node->setSurface(surface);
     node->getBackPage();  // two pages share the surface: released once per page
@@ -267,7 +267,7 @@ std::shared_ptr<CVelmoraLayer> imageNode(const std::shared_ptr<CGdiRenderer>& re
   auto surface = renderer->createSurface();
   surface->createPixels(4, 4, ISurface::FORMAT_RGB, 0);
   surface->fill(colour);
-  auto node = std::make_shared<CVelmoraLayer>(renderer, renderer->createLayer());
+  auto node = std::make_shared<CVelmoraLayer>(renderer, createImageLayer(renderer));
   node->setSurface(surface);
   node->setX(x);
   return node;

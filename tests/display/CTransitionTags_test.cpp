@@ -11,11 +11,12 @@
 #include <fstream>
 #include <iterator>
 
-#include "../script/EngineFixture.h"
+#include "../engine/EngineFixture.h"
+#include "display/CLayer.h"
+#include "display/CStage.h"
 #include "display/CTweenRegistry.h"
 #include "render/CGdiRenderer.h"
 #include "render/CPng.h"
-#include "render/CStage.h"
 #include "render/CSurface.h"
 
 namespace velmora::test {
@@ -87,7 +88,7 @@ class TransitionTagsTest : public EngineTest {
     auto& renderer = stage->getRenderer();
     auto* manager = &stage->getSurfaceManager();
     auto node = std::make_shared<CVelmoraLayer>(
-        renderer, renderer->createLayer(),
+        renderer, createImageLayer(renderer),
         [manager](const std::shared_ptr<ISurface>& s) { manager->unbindSurface(s); });
     node->setSurface(manager->bindSurface(file));
     stage->getRoot()->setLayer("bg", node);

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "display/CLayerTags.h"
+#include "display/CStage.h"
 #include "display/CVelmoraLayer.h"
 #include "render/CGdiRenderer.h"
-#include "render/CStage.h"
 #include "script/CScriptBlock.h"
 #include "script/IScriptHost.h"
 #include "script/IScriptVariables.h"

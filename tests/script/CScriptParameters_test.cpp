@@ -1,7 +1,7 @@
 // The flat parameter set must behave as the sorted string map it replaces: the same
 // order (bytes compared unsigned), one entry per name, the same results from lookups,
 // inserts and erases, and the same saved bytes inside a script block.
-#include "script/CScriptParameters.h"
+#include "core/CScriptParameters.h"
 
 #include <gtest/gtest.h>
 

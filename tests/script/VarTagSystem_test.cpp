@@ -10,7 +10,6 @@
 #include "VarTagTestHost.h"
 #include "file/Charset.h"
 #include "platform/FontCatalog.h"
-#include "shell/CDynamicVariables.h"
 
 namespace velmora {
 namespace {
@@ -45,11 +44,11 @@ class SaveDirectory {
     m_path =
         std::filesystem::temp_directory_path() / ("velmora_vartag_" + std::to_string(std::random_device()()));
     std::filesystem::create_directories(m_path);
-    m_previous = CDynamicVariables::instance().getString("SaveDataPath");
-    CDynamicVariables::instance().setString("SaveDataPath", m_path.string());
+    m_previous = testConfiguration().getString("SaveDataPath");
+    testConfiguration().setString("SaveDataPath", m_path.string());
   }
   ~SaveDirectory() {
-    CDynamicVariables::instance().setString("SaveDataPath", m_previous);
+    testConfiguration().setString("SaveDataPath", m_previous);
     std::error_code ignored;
     std::filesystem::remove_all(m_path, ignored);
   }
@@ -106,7 +105,7 @@ TEST(VarTagSystemTest, NowUnixTimeAndOs) {
 }
 
 TEST(VarTagSystemTest, ExeParametersFromTheCommandLine) {
-  CDynamicVariables& settings = CDynamicVariables::instance();
+  CConfiguration& settings = testConfiguration();
   const auto previous = settings.getMap("ApplicationArguments");
   settings.setMap("ApplicationArguments", {{"fsr", ""}, {"mode", "debug"}, {"0", "/games/demo"}});
   CVarTagTestHost host(CharsetUtf8);

@@ -8,12 +8,19 @@
 #include <utility>
 #include <vector>
 
+#include "core/CConfiguration.h"
 #include "script/CScriptBlock.h"
 #include "script/CVarTag.h"
 #include "script/CVelmoraVariables.h"
 #include "script/IVarTagHost.h"
 
 namespace velmora {
+
+// The start-up settings every test host reads ("SaveDataPath", "ApplicationArguments").
+inline CConfiguration& testConfiguration() {
+  static CConfiguration configuration;
+  return configuration;
+}
 
 class CVarTagTestHost : public IVarTagHost {
  public:
@@ -32,6 +39,7 @@ class CVarTagTestHost : public IVarTagHost {
   }
   int charset() const override { return m_charset; }
   std::mt19937& randomGenerator() override { return m_random; }
+  const CConfiguration& configuration() const override { return testConfiguration(); }
   bool answerEngineState(const std::string& function, const CScriptBlock& block) override {
     m_asked.push_back(function);
     return true;

@@ -8,9 +8,9 @@
 #include <cstring>
 
 #include "TextTestSupport.h"
+#include "display/CLayer.h"
 #include "file/Charset.h"
 #include "render/CGdiRenderer.h"
-#include "render/CLayer.h"
 #include "text/CFontRenderer.h"
 #include "text/CGlyphCache.h"
 
@@ -70,7 +70,7 @@ TEST(GlyphGolden, EveryStyleAndColourLine) {
       p += length;
       const CClippedSurface cell = renderer->getChar(code, line.color, line.shadowColor, line.outlineColor);
       ASSERT_FALSE(cell.empty()) << code;
-      auto layer = std::dynamic_pointer_cast<CLayer>(gdi->createLayer());
+      auto layer = std::dynamic_pointer_cast<CLayer>(createImageLayer(gdi));
       layer->setSurface(cell.surface);
       layer->setClip(cell.rect);
       layer->setX(x);

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "ToolCommand.h"
+#include "file/CIni.h"
 #include "file/CPackFile.h"
 #include "file/CVelmoraPackFile.h"
 #include "file/Charset.h"
 #include "script/CVelmoraParser.h"
-#include "shell/CIni.h"
 
 namespace velmora::tool {
 

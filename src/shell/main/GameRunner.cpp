@@ -8,22 +8,22 @@
 #include <sstream>
 
 #include "display/CLayerEventTags.h"
+#include "engine/CEngineInput.h"
+#include "engine/CVelmora.h"
+#include "engine/EngineServices.h"
+#include "file/CIni.h"
 #include "file/CVelmoraPackFile.h"
 #include "file/Charset.h"
 #include "input/CInputScript.h"
 #include "input/CScriptedInputSource.h"
+#include "input/sdl/SdlInputSource.h"
 #include "platform/NativeLibrary.h"
 #include "platform/NativeWindow.h"
 #include "platform/ProcessStats.h"
-#include "platform/SdlInputSource.h"
 #include "render/CImageLoaders.h"
 #include "render/CPng.h"
 #include "render/CSurface.h"
-#include "script/CEngineInput.h"
-#include "script/CVelmora.h"
-#include "script/EngineServices.h"
 #include "shell/CDynamicVariables.h"
-#include "shell/CIni.h"
 #include "shell/CMainWindow.h"
 
 namespace velmora {
@@ -265,6 +265,7 @@ int runGame(const RunOptions& options, const std::function<void()>& reportWindow
         services.systemUi = std::make_unique<CMainWindowUi>(owner);
         services.stage = makeStage(owner, options, std::make_shared<CFirstFrameReport>(options));
         services.headless = options.headless;
+        services.configuration = &CDynamicVariables::instance();
         // A window reads the devices; headless runs are driven by a scripted source that
         // presses the left button in frames N, 2N, ... (-autoclick N).
         // Each source also shows, hides and moves the cursor (the scripted one keeps the

@@ -1,0 +1,31 @@
+// The engine's input and key roles.
+#include "engine/CEngineInput.h"
+
+namespace velmora {
+
+CEngineInput::CEngineInput(std::shared_ptr<IInputSource> source, std::shared_ptr<ICursorControl> cursor)
+    : m_input(std::move(source)),
+      m_keyConfig(std::make_unique<CVelmoraKeyConfig>(&m_input)),
+      m_cursor(std::move(cursor)) {}
+
+void CEngineInput::update(int now) {
+  if (m_frameHook) m_frameHook();
+  m_input.update(now);
+}
+
+bool CEngineInput::configureRole(int role, const std::vector<int>& codes) {
+  m_keyConfig->clearRole(role);
+  for (int code : codes) m_keyConfig->addKey(role, code);
+  return true;
+}
+
+void CEngineInput::windowEvent(const platform::WindowEvent& event, int now) {
+  applyWindowInputEvent(event, m_input, &m_cursor, now);
+}
+
+void CEngineInput::setScreenLayout(float scale, float offsetX, float offsetY) {
+  m_input.setScale(scale);
+  m_input.setOffset(offsetX, offsetY);
+}
+
+}  // namespace velmora

@@ -1,0 +1,3 @@
+// An engine header including core, which is below it: allowed.
+#pragma once
+#include "core/Point.h"
