@@ -12,6 +12,7 @@
 #include "engine/TagFamilies.h"
 #include "file/CVelmoraPackFile.h"
 #include "file/Charset.h"
+#include "script/CVariablesSaveChunk.h"
 
 namespace velmora {
 
@@ -43,6 +44,9 @@ CVelmora::CVelmora(Services services)
   m_macroFiles = {"macro.iet"};
   if (m_stage) m_avoidOverlay = std::make_unique<CStageOverlay>(*m_stage);
   registerFrameSteps();
+  m_variablesChunk = std::make_unique<CVariablesSaveChunk>(*m_variables);
+  m_saveChunks.add(m_variablesChunk.get());
+  m_saveChunks.add(m_layerRecords.get());
   installTagFamilies(services.installTags);
   windowResized();
 }
@@ -108,6 +112,10 @@ void CVelmora::registerFrameSteps() {
         [this](std::uint32_t now) { m_input->updateCursor(static_cast<int>(now)); }));
   }
   for (const auto& step : m_frameSteps) m_participants.push_back(step.get());
+}
+
+bool CVelmora::readSaveState(const CSerializer::Image& image) {
+  return m_saveChunks.read(image, [this](const std::string& line) { log(1, "%s", line.c_str()); });
 }
 
 void CVelmora::registerWaitSource(const std::string& name, IWaitSource* source) {

@@ -26,6 +26,7 @@
 #include "engine/CRightClickRoutine.h"
 #include "engine/CTagTable.h"
 #include "engine/IWindowEngine.h"
+#include "save/CSaveChunks.h"
 #include "script/CCaret.h"
 #include "script/CScriptLog.h"
 #include "script/CScriptSettings.h"
@@ -43,6 +44,7 @@ namespace velmora {
 class CFileFactory;
 class CFrameStep;
 class CStageOverlay;
+class CVariablesSaveChunk;
 
 class CVelmora : public IScriptHost, public IEventHost, public IWindowEngine {
  public:
@@ -136,6 +138,13 @@ class CVelmora : public IScriptHost, public IEventHost, public IWindowEngine {
   void registerFrameParticipant(IFrameParticipant* participant) { m_participants.push_back(participant); }
   // Wait sources by name ("text", "sound", "video", "transition"...); nullptr removes one.
   void registerWaitSource(const std::string& name, IWaitSource* source);
+  // The game's save state: one chunk per participant (the variables and the layer
+  // records from the start; subsystems add theirs). False when the id is taken.
+  bool registerSaveParticipant(ISaveParticipant* participant) { return m_saveChunks.add(participant); }
+  CSerializer::Image writeSaveState() const { return m_saveChunks.write(); }
+  // Reads every chunk a participant knows; the rest is skipped with a log line. True
+  // when the image is no save state.
+  bool readSaveState(const CSerializer::Image& image);
   // Loads a script into the cache; name may gain ".iet". True on failure.
   bool loadScript(std::string& name);
   CScriptStore& scripts() { return m_scripts; }
@@ -252,6 +261,8 @@ class CVelmora : public IScriptHost, public IEventHost, public IWindowEngine {
   std::vector<std::unique_ptr<CFrameStep>> m_frameSteps;
   std::vector<IFrameParticipant*> m_participants;
   std::unordered_map<std::string, IWaitSource*> m_waitSources;
+  CSaveChunks m_saveChunks;
+  std::unique_ptr<CVariablesSaveChunk> m_variablesChunk;
   Filters m_filters;
   CScriptSettings m_settings;
   bool m_automode = false;
