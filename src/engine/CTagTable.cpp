@@ -1,6 +1,8 @@
 // The engine's tag table: one owner per tag name.
 #include "engine/CTagTable.h"
 
+#include <algorithm>
+
 namespace velmora {
 
 bool CTagTable::add(const std::string& family, const std::string& name, TagHandler handler,
@@ -10,6 +12,14 @@ bool CTagTable::add(const std::string& family, const std::string& name, TagHandl
   error = "タグ \"" + name + "\" は " + inserted.first->second.family + " で登録済みです。" + family +
           " の定義は使われません。";
   return false;
+}
+
+std::vector<std::string> CTagTable::names() const {
+  std::vector<std::string> names;
+  names.reserve(m_tags.size());
+  for (const auto& entry : m_tags) names.push_back(entry.first);
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 std::string CTagTable::familyOf(const std::string& name) const {

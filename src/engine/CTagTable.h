@@ -5,6 +5,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "script/IEventHost.h"
 
@@ -22,6 +23,8 @@ class CTagTable {
     return found == m_tags.end() ? nullptr : &found->second.handler;
   }
   bool has(const std::string& name) const { return m_tags.count(name) != 0; }
+  // Every name, sorted.
+  std::vector<std::string> names() const;
   // The family that registered name; "" when none did.
   std::string familyOf(const std::string& name) const;
 

@@ -13,6 +13,7 @@
 #include "file/CVelmoraPackFile.h"
 #include "file/Charset.h"
 #include "script/CVariablesSaveChunk.h"
+#include "script/TagSchema.h"
 
 namespace velmora {
 
@@ -61,7 +62,26 @@ CVelmora::~CVelmora() {
 
 void CVelmora::registerTag(const std::string& name, TagHandler handler) {
   std::string error;
-  if (m_tags.add(m_installingFamily, name, std::move(handler), error)) return;
+  if (!m_tags.add(m_installingFamily, name, std::move(handler), error)) {
+    reportTagError(std::move(error));
+    return;
+  }
+  if (m_installingFamily != kExtensionFamily && !isInternalName(name)) checkAgainstSchema(name);
+}
+
+// The engine's own tags are exactly those the schema declares, each in its family: a
+// tag the schema does not know (or places elsewhere) is a start-up error, though it runs.
+void CVelmora::checkAgainstSchema(const std::string& name) {
+  const TTagSchema* schema = findTagSchema(name);
+  if (!schema) {
+    reportTagError("タグ \"" + name + "\" (" + m_installingFamily + ") はタグスキーマにありません。");
+  } else if (m_installingFamily != schema->family) {
+    reportTagError("タグ \"" + name + "\" は " + m_installingFamily +
+                   " で登録されましたが、タグスキーマでは " + schema->family + " のタグです。");
+  }
+}
+
+void CVelmora::reportTagError(std::string error) {
   log(1, "%s", error.c_str());
   m_tagErrors.push_back(std::move(error));
 }
@@ -71,7 +91,7 @@ void CVelmora::installTagFamilies(const std::function<void(CVelmora& engine)>& e
     m_installingFamily = family.name;
     if (std::shared_ptr<void> kept = family.install(*this)) m_families.push_back(std::move(kept));
   }
-  m_installingFamily = "extension";
+  m_installingFamily = kExtensionFamily;
   if (extension) extension(*this);
 }
 

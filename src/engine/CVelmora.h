@@ -77,8 +77,13 @@ class CVelmora : public IScriptHost, public IEventHost, public IWindowEngine {
 
   // Calls deeper than this fail with a log line instead of growing without bound.
   static constexpr std::size_t kMaxCallDepth = 10000;
+  // The family of tags registered after the engine's own families (Services::installTags,
+  // the Lua bridge...); they are not checked against the tag schema.
+  static constexpr const char* kExtensionFamily = "extension";
   // The wait source of a running transition (status 2).
   static constexpr const char* kTransitionWait = "transition";
+  // Blocks one frame may run without a wait before the frame ends anyway.
+  static constexpr std::uint64_t kFrameBlockBudget = 1000000;
 
   explicit CVelmora(Services services);
   ~CVelmora() override;
@@ -124,10 +129,13 @@ class CVelmora : public IScriptHost, public IEventHost, public IWindowEngine {
   }
 
   // Registers name for the family being installed ("extension" once the engine is
-  // built); a name already registered is refused with a log line and kept in tagErrors.
+  // built); a name already registered is refused with a log line and kept in tagErrors,
+  // as is a tag of an engine family that the tag schema does not declare in that family.
   void registerTag(const std::string& name, TagHandler handler) override;
   void setFilters(Filters filters) { m_filters = std::move(filters); }
   bool hasTag(const std::string& name) const { return m_tags.has(name); }
+  // Every registered tag name, sorted (tests and tools compare it with the tag schema).
+  std::vector<std::string> tagNames() const { return m_tags.names(); }
   const CTagTable& tags() const { return m_tags; }
   // The registrations refused since construction (a start-up error each).
   const std::vector<std::string>& tagErrors() const { return m_tagErrors; }
@@ -214,6 +222,8 @@ class CVelmora : public IScriptHost, public IEventHost, public IWindowEngine {
 
  private:
   void installTagFamilies(const std::function<void(CVelmora& engine)>& extension);
+  void checkAgainstSchema(const std::string& name);
+  void reportTagError(std::string error);
   void registerFrameSteps();
   void resetState();
   bool callMacro(CScriptBlock& block);

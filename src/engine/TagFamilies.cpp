@@ -130,7 +130,7 @@ const std::vector<TTagFamily>& engineTagFamilies() {
       {"mode", hostFamily<CModeTags>},
       {"system", hostFamily<CSystemTags>},
       {"input", inputFamily},
-      {"var", varFamily},
+      {"variable", varFamily},
       {"animation", animationFamily},
       {"layeredit", layerEditFamily},
       {"transition", transitionFamily},

@@ -21,7 +21,8 @@ std::unique_ptr<CStage> smallStage() {
 }
 
 // With every family installed (stage and input present), no two families claim a name,
-// and the tags that used to be installed from elsewhere belong to the families now.
+// every tag is declared in its family by the schema, and the tags that used to be
+// installed from elsewhere belong to the families now.
 TEST_F(EngineTest, EveryFamilyInstallsWithoutAClaimedName) {
   CVelmora::Services services;
   services.stage = smallStage();
