@@ -132,7 +132,7 @@ const std::vector<TTagFamily>& engineTagFamilies() {
       {"input", inputFamily},
       {"variable", varFamily},
       {"animation", animationFamily},
-      {"layeredit", layerEditFamily},
+      {"layer", layerEditFamily},
       {"transition", transitionFamily},
       {"layer", layerFamily},
       {"event", eventFamily},

@@ -206,7 +206,7 @@ std::vector<TTagSchema> layerTags() {
        "Saves a layer's image as PNG under the save folder.",
        {req("id", K::LAYER), req("file", K::TEXT)}},
       {"lyedit",
-       "layeredit",
+       "layer",
        "Edits the pixels of a layer's image.",
        {req("id", K::LAYER), pick("mode", "negative|gray|sepia|add|multiply|blend", "", true),
         opt("color", K::COLOR), opt("file", K::IMAGE), opt("left", K::INTEGER, "0"),

@@ -29,9 +29,9 @@ TEST_F(EngineTest, EveryFamilyInstallsWithoutAClaimedName) {
   startEngine(std::move(services));
   EXPECT_TRUE(engine->tagErrors().empty()) << engine->tagErrors().front();
   const std::pair<const char*, const char*> owners[] = {
-      {"jump", "control"},     {"automode", "mode"},    {"reset", "system"},     {"keyconfig", "input"},
-      {"mouse", "input"},      {"anime", "animation"},  {"animedel", "layer"},   {"lydel", "layer"},
-      {"lyedit", "layeredit"}, {"trans", "transition"}, {"setonclick", "event"}, {"setonpush", "event"},
+      {"jump", "control"}, {"automode", "mode"},    {"reset", "system"},     {"keyconfig", "input"},
+      {"mouse", "input"},  {"anime", "animation"},  {"animedel", "layer"},   {"lydel", "layer"},
+      {"lyedit", "layer"}, {"trans", "transition"}, {"setonclick", "event"}, {"setonpush", "event"},
   };
   for (const auto& [tag, family] : owners) EXPECT_EQ(engine->tags().familyOf(tag), family) << tag;
 }
