@@ -85,8 +85,6 @@ CLayerTags::CLayerTags(IScriptHost& host, IStage& stage, THooks hooks, CTweenReg
 
 CLayerTags::~CLayerTags() {
   m_sequence.discard();
-  // The registry outlives the engine whose event callback the report calls.
-  if (m_reportsToEngine) m_registry.setEndReport({});
 }
 
 void CLayerTags::registerTags(const Registrar& registrar) {
@@ -117,12 +115,6 @@ std::shared_ptr<CLayerTags> CLayerTags::install(IScriptHost& host, IEventHost& e
   unit->registerTags([&events, tags](const std::string& name, TagHandler handler) {
     events.registerTag(name,
                        [tags, handler](CScriptBlock& block, bool replaying) { handler(block, replaying); });
-  });
-  unit->m_reportsToEngine = true;
-  unit->m_registry.setEndReport([&events](const CTweenRegistry::Handler& handler) {
-    CScriptBlock block("handler");
-    for (const auto& entry : handler) block.set(entry.first, entry.second);
-    events.onEvent(0, true, block);
   });
   return tags;
 }

@@ -14,7 +14,7 @@ namespace {
 const char* const kPlaceNotFound = "指定された場所は見つかりません。";
 }
 
-void CControlTags::registerTags(CVelmora& engine) {
+void CControlTags::registerTags(IEventHost& engine) {
   auto plain = [this](void (CControlTags::*member)(CScriptBlock&)) {
     return [this, member](CScriptBlock& block, bool) { (this->*member)(block); };
   };
@@ -86,14 +86,14 @@ void CControlTags::wait(CScriptBlock& block) {
     return;
   }
   if (block.has("video")) {
-    caret.waitVideo = true;
-    caret.videoName = block.get("video");
+    m_host.beginWait(CCaret::kVideoWait, block.get("video"));
   } else {
     const int scenario = tagparam::integer(block, "scenario");
     if (scenario == 1) {
-      caret.waitTextTween = true;
+      m_host.beginWait(CCaret::kTextWait, "");
     } else if (scenario == 2) {
-      caret.waitSecondTween = true;
+      // The message layer's second tween.
+      m_host.beginWait(CCaret::kTextWait, "second");
     } else {
       caret.waitTime = true;
       caret.setDeadline(m_host.now(), tagparam::integer(block, "time"));

@@ -7,7 +7,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "display/CLayerEventTags.h"
 #include "engine/CEngineInput.h"
 #include "engine/CVelmora.h"
 #include "engine/EngineServices.h"
@@ -164,23 +163,6 @@ void writeScreenshot(CVelmora* engine, const std::string& path) {
   }
 }
 
-// Layer and engine-wide event tags, with the pointer and keys from the engine's input.
-void installEventTags(std::unique_ptr<CLayerEventTags>& tags, CVelmora& engine, CVelmoraInput& input) {
-  tags = std::make_unique<CLayerEventTags>(
-      engine, engine, *engine.stage(),
-      [records = engine.sharedLayerRecords()](const std::string& id) { return records->find(id); });
-  tags->install(
-      [&input] {
-        TLayerPointer pointer;
-        pointer.position = input.getMousePoint();
-        pointer.leftDecide = input.isDecide(1);
-        pointer.leftDown = input.isDown(1);
-        pointer.leftDownEdge = input.isDownEdge(1);
-        return pointer;
-      },
-      [&input](int key, bool repeat) { return repeat ? input.isPush(key) : input.isDecide(key); });
-}
-
 }  // namespace
 
 RunOptions RunOptions::fromArguments(const std::map<std::string, std::string>& arguments,
@@ -269,12 +251,11 @@ int runGame(const RunOptions& options, const std::function<void()>& reportWindow
     return kRunNoDisplay;
   }
   CVelmora* engine = nullptr;
-  std::unique_ptr<CLayerEventTags> eventTags;  // outlives the window and its engine
   CMainWindow::Options windowOptions;
   windowOptions.headless = options.headless;
   windowOptions.frameLimit = options.frames;
   auto window = std::make_unique<CMainWindow>(
-      [&engine, &eventTags, &options, inputScript](CMainWindow& owner) -> std::unique_ptr<IWindowEngine> {
+      [&engine, &options, inputScript](CMainWindow& owner) -> std::unique_ptr<IWindowEngine> {
         CVelmora::Services services = makeEngineServices();
         services.systemUi = std::make_unique<CMainWindowUi>(owner);
         services.stage = makeStage(owner, options, std::make_shared<CFirstFrameReport>(options));
@@ -301,11 +282,9 @@ int runGame(const RunOptions& options, const std::function<void()>& reportWindow
             inputScript->apply(frame, *source, *device);
           });
         }
-        CVelmoraInput* device = &input->input();
         services.input = std::move(input);
         auto created = std::make_unique<CVelmora>(std::move(services));
         engine = created.get();
-        if (engine->stage()) installEventTags(eventTags, *engine, *device);
         return created;
       },
       windowOptions);
