@@ -7,6 +7,7 @@ find_package(JPEG REQUIRED)
 find_package(OpenSSL REQUIRED COMPONENTS Crypto)
 pkg_check_modules(UCHARDET REQUIRED IMPORTED_TARGET uchardet)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+pkg_check_modules(LUA51 REQUIRED IMPORTED_TARGET lua5.1)
 
 if(VELMORA_TESTS)
   find_package(GTest REQUIRED)

@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -68,6 +69,16 @@ class CVelmora : public IScriptHost, public IEventHost, public IWindowEngine {
     std::function<int(const CScriptBlock& handler, std::string& error)> event;
   };
 
+  // The script bridge's hooks into the frame and the status machine (the Lua event
+  // handlers); each is optional.
+  struct ScriptHooks {
+    std::function<void()> enterFrame;    // every frame, after the deferred calls
+    std::function<void()> clickWaitIn;   // on entering status 1
+    std::function<void()> clickWaitOut;  // on entering status 0 from status 1
+    std::function<void()> debugSkipOut;  // when a debug skip ends
+    std::function<void()> boot;          // every boot (a reset too)
+  };
+
   // Calls deeper than this fail with a log line instead of growing without bound.
   static constexpr std::size_t kMaxCallDepth = 10000;
 
@@ -114,6 +125,10 @@ class CVelmora : public IScriptHost, public IEventHost, public IWindowEngine {
 
   void registerTag(const std::string& name, TagHandler handler) override;
   void setFilters(Filters filters) { m_filters = std::move(filters); }
+  void setScriptHooks(ScriptHooks hooks) { m_scriptHooks = std::move(hooks); }
+  // The engine's generator (MT19937 seeded once with the time in seconds), shared by
+  // the var tag and Lua.
+  std::mt19937& randomGenerator() { return m_random; }
   bool hasTag(const std::string& name) const { return m_tags.count(name) != 0; }
   // Loads a script into the cache; name may gain ".iet". True on failure.
   bool loadScript(std::string& name);
@@ -147,6 +162,8 @@ class CVelmora : public IScriptHost, public IEventHost, public IWindowEngine {
   const std::deque<CCaret>& callStack() const { return m_callStack; }
   bool rightClickActive() const { return m_rclickActive; }
   CScriptLog& logger() { return m_log; }
+  // The per-code key state, nullptr without input.
+  CVelmoraInput* keyInput() { return m_input ? m_input->keyState() : nullptr; }
 
   // IScriptHost
   IScriptVariables& variables() override { return *m_variables; }
@@ -223,6 +240,8 @@ class CVelmora : public IScriptHost, public IEventHost, public IWindowEngine {
   int m_charset;
   std::unordered_map<std::string, TagHandler> m_tags;
   Filters m_filters;
+  ScriptHooks m_scriptHooks;
+  std::mt19937 m_random;
   CScriptSettings m_settings;
   bool m_automode = false;
   bool m_commandSkip = false;

@@ -18,6 +18,7 @@ void CVelmora::update(std::uint32_t now) {
   std::vector<std::function<void()>> deferred;
   deferred.swap(m_deferred);
   for (auto& call : deferred) call();
+  if (m_scriptHooks.enterFrame) m_scriptHooks.enterFrame();
   if (m_input) m_input->updateCursor(m_now);
   if (applyKeyActions()) return;
   runScriptLoop();
@@ -267,8 +268,9 @@ void CVelmora::switchScreenMode(bool byMaximize) {
 }
 
 void CVelmora::endDebugSkip() {
-  // The debugger's capture and the onDebugSkipOut handler join with the Lua bridge.
+  // The debugger's capture joins with the debugger link.
   m_debugSkipTarget = -1;
+  if (m_scriptHooks.debugSkipOut) m_scriptHooks.debugSkipOut();
 }
 
 }  // namespace velmora

@@ -1,8 +1,9 @@
-// The engine's usual services: the variable store, the scenario parser and the "var"
-// tag over that store.
+// The engine's usual services: the variable store, the scenario parser, the "var" tag
+// over that store and the Lua bridge.
 #include "engine/EngineServices.h"
 
 #include "display/CLayerTags.h"
+#include "engine/CLuaBridge.h"
 #include "engine/CVarTagBridge.h"
 #include "file/Charset.h"
 #include "script/CEngineVariables.h"
@@ -36,6 +37,7 @@ CVelmora::Services makeEngineServices() {
     auto bridge = std::make_shared<CVarTagBridge>(engine, *store);
     engine.registerTag("var", [tag, bridge](CScriptBlock& block, bool) { tag->execute(block, *bridge); });
     if (engine.stage()) installLayerTags(engine);
+    CLuaBridge::install(engine);
   };
   return services;
 }

@@ -19,7 +19,8 @@ class CScriptLog {
   static constexpr int kMaxIndentLevels = 100;
 
   // Offered every line before it is written; returns true to swallow it. May throw
-  // nothing; a failing filter reports through its own error text (set in errorText).
+  // nothing; a failing filter reports through its own error text (set in errorText)
+  // and must then stop filtering, since its error line is offered to it as well.
   using Filter = std::function<bool(const std::string& line, std::string& errorText)>;
   // Receives every written line (tests and tools).
   using Sink = std::function<void(const std::string& utf8Line)>;
@@ -44,12 +45,17 @@ class CScriptLog {
   void logBlockV(int level, int depth, const std::string& currentFile, const CScriptBlock& block,
                  const char* format, va_list arguments);
 
+  // Writes a finished line (engine charset, "\n" included) to the destination as it is:
+  // no level test, no indentation, no filter (the Lua bridge's own lines).
+  void writeRaw(const std::string& line);
+
   // The collected text for the debugger link (mode 2); emptied by the call.
   std::string takeBuffer();
 
  private:
   std::string formatV(const char* format, va_list arguments) const;
   void write(int depth, const std::string& text);
+  void output(const std::string& line);
 
   int m_charset;
   int m_mode = 0;
