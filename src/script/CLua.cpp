@@ -283,6 +283,10 @@ bool CLua::enter(TCall& call) {
   const int top = lua_gettop(m_state);
   const int status = lua_cpcall(m_state, protectedEntry, &call);
   --m_depth;
+  if (m_depth == 0 && m_guardTripped) {
+    m_guardTripped = false;
+    lua_sethook(m_state, guardHook, LUA_MASKCOUNT, kGuardStep);
+  }
   if (status != 0) {
     storeError();
     lua_settop(m_state, top);
@@ -450,6 +454,7 @@ void CLua::luaLogMessage(int level, const char* utf8Message) {
 }
 
 bool CLua::guardExpired() {
+  if (m_guardTripped) return true;
   m_instructions += kGuardStep;
   if (m_settings.callInstructionLimit != 0 && m_instructions > m_settings.callInstructionLimit) return true;
   return m_settings.callTimeLimitMs != 0 &&
@@ -462,6 +467,10 @@ void CLua::guardHook(lua_State* state, lua_Debug*) {
   auto* self = static_cast<CLua*>(lua_touserdata(state, -1));
   lua_pop(state, 1);
   if (self == nullptr || self->m_depth == 0 || !self->guardExpired()) return;
+  // From now on every instruction raises again, so a script that catches the error with
+  // pcall is stopped at its next instruction outside the pcall.
+  self->m_guardTripped = true;
+  lua_sethook(state, guardHook, LUA_MASKCOUNT, 1);
   // The message was made when the state was built: nothing here may own memory.
   luaL_error(state, "%s", self->m_guardMessage.c_str());
 }

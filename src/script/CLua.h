@@ -126,6 +126,7 @@ class CLua {
   std::uint32_t m_entryTime = 0;
   std::uint64_t m_instructions = 0;
   bool m_inLogFilter = false;
+  bool m_guardTripped = false;
   std::string m_guardMessage;
 };
 
