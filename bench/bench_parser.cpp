@@ -7,12 +7,19 @@
 // runs free everything between parses and so measure that fresh-memory path. The
 // "WarmHeap" runs keep freed memory in the process, as a long-running engine does.
 #include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <climits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "file/Charset.h"
+#include "platform/ProcessStats.h"
 #include "script/CVelmoraParser.h"
 
 #if defined(__GLIBC__)
@@ -111,11 +118,75 @@ void parseScenario(benchmark::State& state, int charset, bool warmHeap) {
   state.counters["script_MB"] = static_cast<double>(script.size()) / (1 << 20);
 }
 
-// What a game meets when it jumps to a new 1 MB scenario: the first parse of the process,
-// so the blocks land in memory it has never touched. One iteration by design: the next
-// parse would reuse that memory.
+// What a game meets when it jumps to a new 1 MB scenario: the first parse of a process,
+// so the blocks land in memory it has never touched. Each iteration forks a fresh
+// process whose heap has never held a parse (this benchmark runs first) and times its
+// one parse there. On a busy machine the wall time of one such parse swings with the
+// scheduler, so the iteration time is the child thread's CPU time (page faults
+// included: they are part of the cost), and the medians of CPU time, wall time and the
+// time spent waiting for a CPU are reported beside it: a wall time far above the CPU
+// time, with the difference in "queued", is the machine being busy, not the parser.
+struct ColdParse {
+  double cpu = 0, wall = 0, queued = 0;
+};
+
+bool parseInFreshProcess(const std::string& script, ColdParse& result) {
+  int channel[2];
+  if (pipe(channel) != 0) return false;
+  const pid_t child = fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    close(channel[0]);
+    double runningBefore = 0, queuedBefore = 0, runningAfter = 0, queuedAfter = 0;
+    velmora::platform::threadSchedulerSeconds(runningBefore, queuedBefore);
+    timespec cpuBefore{}, cpuAfter{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuBefore);
+    const auto wallBefore = std::chrono::steady_clock::now();
+    auto parser = parseOnce(script, velmora::CharsetUtf8);
+    const auto wallAfter = std::chrono::steady_clock::now();
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuAfter);
+    velmora::platform::threadSchedulerSeconds(runningAfter, queuedAfter);
+    benchmark::DoNotOptimize(parser->blocks().size());
+    ColdParse measured;
+    measured.cpu =
+        double(cpuAfter.tv_sec - cpuBefore.tv_sec) + double(cpuAfter.tv_nsec - cpuBefore.tv_nsec) / 1e9;
+    measured.wall = std::chrono::duration<double>(wallAfter - wallBefore).count();
+    measured.queued = queuedAfter - queuedBefore;
+    const bool written = write(channel[1], &measured, sizeof measured) == ssize_t(sizeof measured);
+    _exit(written ? 0 : 1);
+  }
+  close(channel[1]);
+  const bool read = ::read(channel[0], &result, sizeof result) == ssize_t(sizeof result);
+  close(channel[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return read && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
 void BM_ParseOneMegabyteFirstInProcess(benchmark::State& state) {
-  timeParses(state, utf8Scenario(std::size_t(1) << 20), velmora::CharsetUtf8);
+  const std::string script = utf8Scenario(std::size_t(1) << 20);
+  std::vector<double> cpu, wall, queued;
+  for (auto _ : state) {
+    ColdParse parse;
+    if (!parseInFreshProcess(script, parse)) {
+      state.SkipWithError("the child process failed");
+      break;
+    }
+    state.SetIterationTime(parse.cpu);
+    cpu.push_back(parse.cpu * 1000);
+    wall.push_back(parse.wall * 1000);
+    queued.push_back(parse.queued * 1000);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(script.size()));
+  state.counters["cpu_ms_median"] = median(cpu);
+  state.counters["wall_ms_median"] = median(wall);
+  state.counters["queued_ms_median"] = median(queued);
 }
 
 void BM_ParseUtf8Scenario(benchmark::State& state) {
@@ -134,7 +205,7 @@ void BM_ParseShiftJisScenarioWarmHeap(benchmark::State& state) {
 }  // namespace
 
 // Registration order is run order: the cold runs come before the heap is kept warm.
-BENCHMARK(BM_ParseOneMegabyteFirstInProcess)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ParseOneMegabyteFirstInProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 BENCHMARK(BM_ParseUtf8Scenario)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseShiftJisScenario)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseUtf8ScenarioWarmHeap)->Unit(benchmark::kMillisecond)->MinTime(2.0);

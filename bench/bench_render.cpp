@@ -2,7 +2,8 @@
 // sprites, one full-screen layer at alpha 128) per frame, against one memcpy of the
 // frame and against pixman composing the same layers; a rotated and a scaled sprite
 // against pixman's bilinear transforms. pixman gets premultiplied-looking data of the
-// same size; only the speed is compared.
+// same size; only the speed is compared. Last, a frame of a rule-image transition at
+// 720p and 1080p against a lookup table and pixman's masked OVER.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -240,6 +241,76 @@ BENCHMARK(BM_RotatedPixman)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScaledSoftware)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScaledSoftwareSse2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScaledPixman)->Unit(benchmark::kMillisecond);
+
+// One frame of a rule-image transition: the captured back page (an opaque game-sized
+// surface) drawn through its rule image, whose threshold moves every frame (a "vague"
+// of 64), against the yardstick: the rule image through a lookup table into an 8-bit
+// mask, then pixman's OVER of the page through that mask. Arguments: width, height.
+std::shared_ptr<CSurface> makeRule(int w, int h) {
+  auto rule = std::make_shared<CSurface>();
+  rule->createPixels(w, h, ISurface::FORMAT_GREY, 0);
+  for (int y = 0; y < h; ++y) {
+    std::uint8_t* row = rule->getRow(y);
+    for (int x = 0; x < w; ++x) {
+      // An iris: grey rises with the distance from the centre.
+      const double dx = x - w / 2.0, dy = y - h / 2.0;
+      row[x] = std::uint8_t(std::min(255.0, std::sqrt(dx * dx + dy * dy) * 255.0 / (w / 1.6)));
+    }
+  }
+  return rule;
+}
+
+constexpr int kVague = 64;
+
+void BM_RuleTransitionSoftware(benchmark::State& state) {
+  const int w = int(state.range(0)), h = int(state.range(1));
+  auto renderer = CGdiRenderer::create();
+  renderer->initialize(std::make_shared<CHeadlessWindow>(w, h));
+  auto layer = std::make_shared<CLayer>(renderer);
+  layer->setSurface(makeSurface(w, h, ISurface::FORMAT_RGB, 4));
+  layer->setMask(makeRule(w, h));
+  int step = 0;
+  for (auto _ : state) {
+    layer->setMaskTransition(kVague, step);
+    step = (step + 1) % (256 + kVague);
+    layer->drawTree(CMatrix2D(), 1.0f);
+    layer->clearConsumedDirty();
+    benchmark::DoNotOptimize(renderer->data());
+  }
+}
+BENCHMARK(BM_RuleTransitionSoftware)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+
+void BM_RuleTransitionPixman(benchmark::State& state) {
+  const int w = int(state.range(0)), h = int(state.range(1));
+  auto frame = makeSurface(w, h, ISurface::FORMAT_RGB, 1);
+  auto page = makeSurface(w, h, ISurface::FORMAT_RGB, 4);
+  auto rule = makeRule(w, h);
+  CSurface alphaMap;
+  alphaMap.createPixels(w, h, ISurface::FORMAT_GREY, 0);
+  pixman_image_t* dst = wrap(*frame, PIXMAN_x8r8g8b8);
+  pixman_image_t* src = wrap(*page, PIXMAN_x8r8g8b8);
+  pixman_image_t* mask = pixman_image_create_bits(
+      PIXMAN_a8, w, h, reinterpret_cast<std::uint32_t*>(alphaMap.data()), alphaMap.getPitch());
+  int step = 0;
+  for (auto _ : state) {
+    const int low = step - kVague, high = step + kVague;
+    std::uint8_t table[256];
+    for (int m = 0; m < 256; ++m)
+      table[m] = m <= low    ? 255
+                 : m >= high ? 0
+                             : std::uint8_t(std::min(255, (high - m) * 256 / (2 * kVague)));
+    for (int y = 0; y < h; ++y) {
+      const std::uint8_t* in = rule->getRow(y);
+      std::uint8_t* out = alphaMap.getRow(y);
+      for (int x = 0; x < w; ++x) out[x] = table[in[x]];
+    }
+    step = (step + 1) % (256 + kVague);
+    pixman_image_composite32(PIXMAN_OP_OVER, src, mask, dst, 0, 0, 0, 0, 0, 0, w, h);
+    benchmark::DoNotOptimize(frame->data());
+  }
+  for (auto* image : {dst, src, mask}) pixman_image_unref(image);
+}
+BENCHMARK(BM_RuleTransitionPixman)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace velmora

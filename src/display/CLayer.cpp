@@ -309,6 +309,42 @@ std::vector<const std::uint8_t*> rowTable(ISurface& surface, const TRect<int>& a
   return rows;
 }
 
+constexpr std::int64_t kFixedOne = 65536;
+
+// True when the walk steps one source pixel per destination pixel, on whole pixels,
+// without leaving the source: resampling then only copies, and copying is far cheaper
+// (a rule transition draws a masked layer the size of the game every frame).
+bool copiesWholePixels(const resample::TWalk& walk, const TRect<int>& area, int width, int height) {
+  if (walk.xPerColumn != kFixedOne || walk.yPerRow != kFixedOne || walk.yPerColumn != 0 || walk.xPerRow != 0)
+    return false;
+  if (walk.x % kFixedOne != 0 || walk.y % kFixedOne != 0) return false;
+  const std::int64_t x = walk.x / kFixedOne, y = walk.y / kFixedOne;
+  return x >= area.left && y >= area.top && x + width - 1 <= area.right && y + height - 1 <= area.bottom;
+}
+
+// The copy for such a walk; with a mask, each alpha is scaled as the resampling path
+// scales it (an opaque surface counts as alpha 255).
+void copyWholePixels(const std::uint8_t* const* rows, const std::uint8_t* const* maskRows, int left, int top,
+                     bool opaqueSurface, ISurface& cache) {
+  const int width = cache.getWidth();
+  for (int y = 0; y < cache.getHeight(); ++y) {
+    const std::uint8_t* from = rows[top + y] + std::size_t(left) * 4;
+    std::uint8_t* to = cache.getRow(y);
+    if (maskRows == nullptr) {
+      std::memcpy(to, from, std::size_t(width) * 4);
+      continue;
+    }
+    const std::uint8_t* mask = maskRows[top + y] + left;
+    for (int x = 0; x < width; ++x) {
+      std::uint32_t pixel;
+      std::memcpy(&pixel, from + std::size_t(x) * 4, 4);
+      const std::uint32_t alpha = opaqueSurface ? 255u : pixel >> 24;
+      pixel = (pixel & 0x00FFFFFFu) | ((alpha * (std::uint32_t(mask[x]) + 1)) >> 8) << 24;
+      std::memcpy(to + std::size_t(x) * 4, &pixel, 4);
+    }
+  }
+}
+
 }  // namespace
 
 void CLayer::resample(const CMatrix2D& world, bool filter) {
@@ -332,15 +368,25 @@ void CLayer::resample(const CMatrix2D& world, bool filter) {
   const resample::TSource source{rows.data(), area.left, area.top, area.right, area.bottom};
   cache.lock();
   const int width = cache.getWidth(), height = cache.getHeight();
-  resample::resample32(source, walk, filter, {cache.getRow(0), cache.getPitch(), width, height});
-
   ISurface* maskSource = (m_maskVague >= 0 && m_maskAlphaMap) ? m_maskAlphaMap.get() : m_mask.get();
+  std::vector<const std::uint8_t*> maskRows;
+  if (maskSource) {
+    maskSource->lock();
+    maskRows = rowTable(*maskSource, area);
+  }
+  const bool opaqueSurface = m_surface->getFormat() == ISurface::FORMAT_RGB;
+  // A mask smaller than the surface has no row for some source rows: resampled then.
+  const bool maskCovers =
+      !maskSource || (maskSource->getWidth() > area.right && maskSource->getHeight() > area.bottom);
+  if (maskCovers && copiesWholePixels(walk, area, width, height)) {
+    copyWholePixels(rows.data(), maskSource ? maskRows.data() : nullptr, int(walk.x / kFixedOne),
+                    int(walk.y / kFixedOne), opaqueSurface, cache);
+    return;
+  }
+  resample::resample32(source, walk, filter, {cache.getRow(0), cache.getPitch(), width, height});
   if (!maskSource) return;
   // The mask is sampled at the same positions, one row at a time, and scales the alpha.
-  maskSource->lock();
-  const std::vector<const std::uint8_t*> maskRows = rowTable(*maskSource, area);
   const resample::TSource mask{maskRows.data(), area.left, area.top, area.right, area.bottom};
-  const bool opaqueSurface = m_surface->getFormat() == ISurface::FORMAT_RGB;
   std::vector<std::uint8_t> line(static_cast<std::size_t>(width));
   for (int y = 0; y < height; ++y) {
     resample::TWalk row = walk;

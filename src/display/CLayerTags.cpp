@@ -16,10 +16,10 @@
 #include "display/DisplayProperties.h"
 #include "display/IStage.h"
 #include "display/LayerEvents.h"
-#include "file/FileHelpers.h"
 #include "render/CPng.h"
 #include "render/CSurfaceManager.h"
 #include "render/IGraphicsRenderer.h"
+#include "save/CSaveStorage.h"
 #include "script/CScriptBlock.h"
 #include "script/IEventHost.h"
 #include "script/IScriptHost.h"
@@ -67,21 +67,6 @@ bool splitFour(const std::string& text, std::vector<std::string>& parts) {
       parts.back() += text[i];
   }
   return parts.size() != 4;
-}
-
-// A save file name must stay inside the save-data directory: relative, and no
-// component is "..".
-bool climbsOut(const std::string& name) {
-  if (name.empty() || name[0] == '/' || name[0] == '\\') return true;
-  if (name.size() > 1 && name[1] == ':') return true;
-  std::size_t start = 0;
-  while (start <= name.size()) {
-    std::size_t end = name.find_first_of("/\\", start);
-    if (end == std::string::npos) end = name.size();
-    if (name.compare(start, end - start, "..") == 0 && end - start == 2) return true;
-    start = end + 1;
-  }
-  return false;
 }
 
 bool hasExtension(const std::string& name) {
@@ -411,7 +396,7 @@ void CLayerTags::lysave(CScriptBlock& block, bool) {
     return;
   }
   std::string name = block.get("file");
-  if (climbsOut(name)) {
+  if (!CSaveStorage::isValidName(name)) {
     m_host.logBlock(1, block, "%s", kBadSavePath);
     return;
   }
@@ -427,17 +412,9 @@ void CLayerTags::lysave(CScriptBlock& block, bool) {
   }
   // The path is joined instead of switching the process's directory, which other
   // threads (the surface loader) rely on.
-  std::string path = m_hooks.saveDataPath;
-  if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '\\';
-  path += name;
-  std::FILE* out = nullptr;
-  if (createFileForWrite(path, &out, m_host.charset()) ||
-      std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size()) {
-    if (out) std::fclose(out);
-    m_host.logBlock(1, block, "%s", kSaveFailed);
-    return;
-  }
-  if (std::fclose(out) != 0) m_host.logBlock(1, block, "%s", kSaveFailed);
+  std::string error;
+  if (CSaveStorage(m_hooks.saveDataPath, m_host.charset()).write(name, bytes.data(), bytes.size(), error))
+    m_host.logBlock(1, block, (std::string(kSaveFailed) + " (%s)").c_str(), error.c_str());
 }
 
 // ---- slider, uidel ----

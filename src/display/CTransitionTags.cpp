@@ -10,12 +10,12 @@
 #include "display/CTweenRegistry.h"
 #include "display/IStage.h"
 #include "display/TTween.h"
-#include "file/FileHelpers.h"
 #include "render/CPng.h"
 #include "render/CSurface.h"
 #include "render/CSurfaceManager.h"
 #include "render/IGraphicsRenderer.h"
 #include "render/SurfaceScale.h"
+#include "save/CSaveStorage.h"
 #include "script/CCaret.h"
 #include "script/CScriptBlock.h"
 #include "script/IScriptHost.h"
@@ -35,19 +35,6 @@ const char* const kCannotWrite = "書き込み先ファイルが作成できま�
 
 // PNG files are built in memory from a buffer of this size.
 constexpr std::size_t kInitialPngBuffer = 102400;
-
-// A name that stays inside the save directory: relative, no ".." component.
-bool isSafeRelativeName(const std::string& name) {
-  if (name.empty() || name[0] == '/' || name[0] == '\\' || name.find(':') != std::string::npos) return false;
-  std::size_t start = 0;
-  while (start <= name.size()) {
-    std::size_t end = name.find_first_of("/\\", start);
-    if (end == std::string::npos) end = name.size();
-    if (name.compare(start, end - start, "..") == 0) return false;
-    start = end + 1;
-  }
-  return true;
-}
 
 bool hasExtension(const std::string& name) {
   const std::size_t dot = name.rfind('.');
@@ -209,7 +196,7 @@ void CTransitionTags::savess(CScriptBlock& block) {
     return;
   }
   std::string name = block.get("file");
-  if (!isSafeRelativeName(name)) {
+  if (!CSaveStorage::isValidName(name)) {
     m_host.logBlock(1, block, kBadParameter);
     return;
   }
@@ -233,16 +220,10 @@ void CTransitionTags::savess(CScriptBlock& block) {
 
 bool CTransitionTags::writeSaveFile(CScriptBlock& block, const std::string& name,
                                     const std::vector<unsigned char>& bytes) {
-  std::string directory = m_saveDirectory ? m_saveDirectory() : std::string();
-  if (!directory.empty() && directory.back() != '/' && directory.back() != '\\') directory += '/';
-  std::FILE* file = nullptr;
-  if (createFileForWrite(directory + name, &file, m_host.charset()) || !file) {
-    m_host.logBlock(1, block, kCannotWrite);
-    return true;
-  }
-  const bool failed = std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size();
-  if (std::fclose(file) != 0 || failed) {
-    m_host.logBlock(1, block, kCannotWrite);
+  const std::string directory = m_saveDirectory ? m_saveDirectory() : std::string();
+  std::string error;
+  if (CSaveStorage(directory, m_host.charset()).write(name, bytes.data(), bytes.size(), error)) {
+    m_host.logBlock(1, block, (std::string(kCannotWrite) + " (%s)").c_str(), error.c_str());
     return true;
   }
   return false;

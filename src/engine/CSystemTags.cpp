@@ -9,6 +9,7 @@
 #include "file/CVelmoraPackFile.h"
 #include "file/Charset.h"
 #include "file/FileHelpers.h"
+#include "platform/AtomicFile.h"
 #include "platform/Browser.h"
 #include "platform/FileSystem.h"
 #include "script/TagParameters.h"
@@ -81,19 +82,23 @@ void CSystemTags::copyFile(CScriptBlock& block) {
   // Creating the target would empty a loose source that is the target itself.
   if (source.archiveName().empty() && platform::isSameFile(source.name(), block.get("dst"), m_host.charset()))
     return;
-  std::FILE* target = nullptr;
-  if (block.get("dst").empty() || createFileForWrite(block.get("dst"), &target, m_host.charset()) ||
-      !target) {
-    m_host.logBlock(1, block, "書き込み先ファイルが作成できません。");
+  // The copy replaces the target only once it is complete: a full disk or a read
+  // error leaves the old target as it was.
+  const std::string target =
+      block.get("dst").empty()
+          ? std::string()
+          : platform::resolvePath(createParentFolders(block.get("dst"), m_host.charset()), m_host.charset());
+  platform::AtomicFile out;
+  if (target.empty() || out.begin(target)) {
+    m_host.logBlock(1, block, "書き込み先ファイルが作成できません。(%s)", out.error().c_str());
     return;
   }
   std::vector<char> piece(kCopyPieceBytes);
   for (;;) {
     const int count = source.read(piece.data(), kCopyPieceBytes);
-    if (count <= 0) break;
-    std::fwrite(piece.data(), 1, static_cast<std::size_t>(count), target);
+    if (count <= 0 || out.write(piece.data(), static_cast<std::size_t>(count))) break;
   }
-  std::fclose(target);
+  if (out.commit()) m_host.logBlock(1, block, "ファイルのコピーに失敗しました。(%s)", out.error().c_str());
 }
 
 void CSystemTags::reset(CScriptBlock&) {

@@ -3,6 +3,7 @@
 // and the script loop live in CVelmoraFrame.cpp.
 #include "engine/CVelmora.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -77,6 +78,13 @@ CVelmora::~CVelmora() = default;
 
 void CVelmora::registerTag(const std::string& name, TagHandler handler) {
   m_tags[name] = std::move(handler);
+}
+
+std::vector<std::string> CVelmora::tagNames() const {
+  std::vector<std::string> names;
+  for (const auto& entry : m_tags) names.push_back(entry.first);
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 void CVelmora::registerTags() {

@@ -81,6 +81,8 @@ class CVelmora : public IScriptHost, public IEventHost, public IWindowEngine {
 
   // Calls deeper than this fail with a log line instead of growing without bound.
   static constexpr std::size_t kMaxCallDepth = 10000;
+  // Blocks one frame may run without a wait before the frame ends anyway.
+  static constexpr std::uint64_t kFrameBlockBudget = 1000000;
 
   explicit CVelmora(Services services);
   ~CVelmora() override;
@@ -130,6 +132,8 @@ class CVelmora : public IScriptHost, public IEventHost, public IWindowEngine {
   // the var tag and Lua.
   std::mt19937& randomGenerator() { return m_random; }
   bool hasTag(const std::string& name) const { return m_tags.count(name) != 0; }
+  // Every registered tag name, sorted (tests and tools compare it with the tag schema).
+  std::vector<std::string> tagNames() const;
   // Loads a script into the cache; name may gain ".iet". True on failure.
   bool loadScript(std::string& name);
   CScriptStore& scripts() { return m_scripts; }

@@ -14,6 +14,7 @@ void CVelmora::update(std::uint32_t now) {
   if (m_caret.status != STATUS_DIALOG && m_input) m_input->update(now);
   if (m_stage) m_stage->updateFrame();
   m_firedThisFrame = {};
+  m_log.newFrame();                           // what was held back is counted at least once a frame
   if (m_log.mode() == 2) m_log.takeBuffer();  // no debugger link takes the text yet
   std::vector<std::function<void()>> deferred;
   deferred.swap(m_deferred);
@@ -56,7 +57,16 @@ bool CVelmora::applyKeyActions() {
 }
 
 void CVelmora::runScriptLoop() {
+  const std::uint64_t firstBlock = m_executedBlocks;
   for (;;) {
+    // A script that never waits would hold the frame for ever: past a block count that
+    // no real script reaches in one frame, the frame ends and the script goes on in the
+    // next one. A count, not a time, so that headless runs stay deterministic.
+    if (m_executedBlocks - firstBlock >= kFrameBlockBudget) {
+      log(2, "1フレームに%llu個のブロックを待ちなしで実行しました。続きは次のフレームで実行します。",
+          static_cast<unsigned long long>(kFrameBlockBudget));
+      return;
+    }
     bool goOn = false;
     switch (m_caret.status) {
       case STATUS_RUN:

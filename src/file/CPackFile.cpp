@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <mutex>
+#include <new>
 #include <unordered_set>
 
 #include "file/CPackIndex.h"
@@ -137,7 +138,11 @@ CPackFile::PackFileInfoPtr CPackFile::loadArchive(const std::string& name, bool 
       std::snprintf(suffix, sizeof suffix, ".%03d", n);
       const PackFileInfoPtr volume = loadArchive(name + suffix, true);
       if (!volume) continue;
-      for (const auto& [entryName, info] : volume->entries) record->entries[entryName] = info;
+      try {
+        for (const auto& [entryName, info] : volume->entries) record->entries[entryName] = info;
+      } catch (const std::bad_alloc&) {
+        return {};  // the archive with its volumes does not fit in memory
+      }
     }
   }
   r.archives[name] = record;

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <limits>
+#include <new>
 #include <vector>
 
 #include "save/CSerializer.h"
@@ -19,6 +20,10 @@ namespace {
 constexpr std::size_t kHeaderSize = 7;
 constexpr std::size_t kRecordSize = 268;  // version 0: 260 name bytes, offset, size
 constexpr std::size_t kNameField = 260;
+// No archive a game ships has an index near this (a million entries of version 0 take
+// 268 MB); a header declaring more is broken or hostile, and reading it would keep the
+// start busy for minutes.
+constexpr std::uint64_t kMaxIndexBytes = std::uint64_t(256) << 20;
 
 std::uint32_t loadU32(const std::uint8_t* bytes) {
   return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
@@ -41,7 +46,8 @@ bool readVersion0(CPackIndex::ISource& source, std::uint64_t start, std::uint32_
                   CPackFile::CPackFileInfo& info) {
   const std::uint64_t fileSize = source.size();
   const std::uint64_t first = start + kHeaderSize;
-  if (first > fileSize || count > (fileSize - first) / kRecordSize) return true;
+  if (first > fileSize || count > (fileSize - first) / kRecordSize || count > kMaxIndexBytes / kRecordSize)
+    return true;
   std::vector<std::uint8_t> records(static_cast<std::size_t>(count) * kRecordSize);
   if (!records.empty() && source.readAt(first, records.data(), records.size())) return true;
   info.entries.reserve(count);
@@ -111,6 +117,16 @@ bool CPackIndex::findStart(ISource& source, std::uint64_t& start) {
 }
 
 bool CPackIndex::read(ISource& source, CPackFile::CPackFileInfo& info) {
+  try {
+    return readIndex(source, info);
+  } catch (const std::bad_alloc&) {
+    // An index larger than the memory left makes the archive unreadable, not the engine.
+    info.entries.clear();
+    return true;
+  }
+}
+
+bool CPackIndex::readIndex(ISource& source, CPackFile::CPackFileInfo& info) {
   std::uint64_t start = 0;
   if (findStart(source, start)) return true;
   std::uint8_t header[kHeaderSize];
@@ -124,7 +140,7 @@ bool CPackIndex::read(ISource& source, CPackFile::CPackFileInfo& info) {
 
   const std::uint64_t fileSize = source.size();
   const std::uint64_t blockStart = start + kHeaderSize;
-  if (blockStart > fileSize || third > fileSize - blockStart) return true;
+  if (blockStart > fileSize || third > fileSize - blockStart || third > kMaxIndexBytes) return true;
   std::vector<std::uint8_t> block(third);
   if (!block.empty() && source.readAt(blockStart, block.data(), block.size())) return true;
   if (hasScrambledIndex(version)) scramble(block.data(), block.size(), kIndexKey, 0);

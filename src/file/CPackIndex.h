@@ -30,6 +30,7 @@ class CPackIndex {
 
   // Fills info's entries, scrambled flag and key; every entry's volume is info.name.
   // Returns true when the bytes are not a readable archive (info is then unspecified).
+  // An index the memory cannot hold is unreadable too.
   static bool read(ISource& source, CPackFile::CPackFileInfo& info);
 
   // The archive start: 0, or for an executable the value at 28 or in the last 4 bytes.
@@ -48,6 +49,9 @@ class CPackIndex {
     return version == 4 || version == 5 || version == 8 || version == 9;
   }
   static bool isTabled(int version) { return version >= 6; }
+
+ private:
+  static bool readIndex(ISource& source, CPackFile::CPackFileInfo& info);
 };
 
 }  // namespace velmora

@@ -9,12 +9,11 @@ namespace velmora {
 namespace {
 std::atomic<int> g_defaultCharset{CharsetUtf8};
 
+// The length a UTF-8 lead byte announces. A stray trail byte, an overlong lead (C0, C1)
+// and the bytes F5-FF, which begin no character, count as one invalid character.
 std::size_t utf8SequenceLength(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  // Leading one bits give the length; a stray trail byte counts as one character.
-  std::size_t ones = 0;
-  for (unsigned char mask = 0x80; (lead & mask) != 0 && ones < 8; mask >>= 1) ++ones;
-  return ones <= 1 ? 1 : ones;
+  if (lead < 0xC2 || lead > 0xF4) return 1;
+  return lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
 }
 
 std::size_t lengthAt(int charset, const std::string& text, std::size_t position) {
@@ -63,13 +62,40 @@ bool isLeadByte(int charset, unsigned char byte) {
   }
 }
 
+bool isTrailByte(int charset, unsigned char byte) {
+  switch (charset) {
+    case CharsetShiftJis:
+      return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC);
+    case CharsetEucJp:
+      return byte >= 0xA1 && byte <= 0xFE;
+    case CharsetUtf8:
+      return byte >= 0x80 && byte <= 0xBF;
+    default:
+      return false;
+  }
+}
+
 std::size_t characterLength(int charset, const char* text, const char* end) {
   if (text >= end) return 0;
   const auto lead = static_cast<unsigned char>(*text);
   std::size_t length = 1;
   if (isLeadByte(charset, lead)) length = charset == CharsetUtf8 ? utf8SequenceLength(lead) : 2;
   const auto available = static_cast<std::size_t>(end - text);
-  return length < available ? length : available;
+  if (length > available) length = available;
+  // A character cut short ends before the first byte that cannot continue it, so a
+  // broken character never swallows the quote, bracket or newline after it.
+  for (std::size_t i = 1; i < length; ++i)
+    if (!isTrailByte(charset, static_cast<unsigned char>(text[i]))) return i;
+  return length;
+}
+
+bool isCompleteCharacter(int charset, const char* text, const char* end) {
+  if (text >= end) return false;
+  const auto lead = static_cast<unsigned char>(*text);
+  if (charset == CharsetUtf8 && lead >= 0x80)
+    return utf8SequenceLength(lead) > 1 && characterLength(charset, text, end) == utf8SequenceLength(lead);
+  if (isLeadByte(charset, lead)) return characterLength(charset, text, end) == 2;
+  return true;
 }
 
 std::size_t findBytes(int charset, const std::string& text, const std::string& needle, std::size_t start) {

@@ -23,9 +23,17 @@ void setDefaultCharset(int charset);
 // True when the byte starts a character of two or more bytes in the charset.
 bool isLeadByte(int charset, unsigned char byte);
 
+// Whether byte can stand after a lead byte inside a multi-byte character.
+bool isTrailByte(int charset, unsigned char byte);
+
 // Byte length of the character that starts at text, never running past end
-// (at least 1 while text < end).
+// (at least 1 while text < end). An invalid lead byte, or a lead byte whose trail
+// bytes are missing, makes a character of its own (and of the trail bytes present):
+// the byte that cannot continue it starts the next character.
 std::size_t characterLength(int charset, const char* text, const char* end);
+
+// False for such an invalid or cut-short character at text.
+bool isCompleteCharacter(int charset, const char* text, const char* end);
 
 // Position of the first occurrence of needle that starts on a character boundary at or
 // after start; npos when there is none. An empty needle is found at start.

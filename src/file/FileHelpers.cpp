@@ -8,6 +8,17 @@ namespace velmora {
 
 bool createFileForWrite(const std::string& path, std::FILE** out, int charset) {
   if (out != nullptr) *out = nullptr;
+  const std::string name = createParentFolders(path, charset);
+  std::FILE* stream = platform::openForWrite(name, charset);
+  if (stream == nullptr) return true;
+  if (out != nullptr)
+    *out = stream;
+  else
+    std::fclose(stream);
+  return false;
+}
+
+std::string createParentFolders(const std::string& path, int charset) {
   std::string name = path;
   // Separators are normalised to "\" first; a trail byte is never taken for one.
   const char* const end = name.data() + name.size();
@@ -22,13 +33,7 @@ bool createFileForWrite(const std::string& path, std::FILE** out, int charset) {
       platform::makeDirectory(name.substr(0, static_cast<std::size_t>(p - name.data())), charset);
     p += length;
   }
-  std::FILE* stream = platform::openForWrite(name, charset);
-  if (stream == nullptr) return true;
-  if (out != nullptr)
-    *out = stream;
-  else
-    std::fclose(stream);
-  return false;
+  return name;
 }
 
 int removeFile(const std::string& path, int charset) {

@@ -13,6 +13,10 @@ namespace velmora {
 // closed at once. Returns true on failure.
 bool createFileForWrite(const std::string& path, std::FILE** out, int charset);
 
+// Creates every missing directory above the file path; returns the path with "\"
+// separators, ready for the platform's name resolution.
+std::string createParentFolders(const std::string& path, int charset);
+
 // Returns 0 on success.
 int removeFile(const std::string& path, int charset);
 

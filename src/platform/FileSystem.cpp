@@ -5,6 +5,7 @@
 #include "platform/FileSystem.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -267,15 +268,25 @@ std::string resolvePath(const std::string& name, int charset) {
 std::FILE* openForRead(const std::string& name, int charset) {
   const std::string path = resolvePath(name, charset);
   if (path.empty()) return nullptr;
-  std::FILE* stream = std::fopen(path.c_str(), "rb");
-  if (stream == nullptr) return nullptr;
-  // fopen also opens directories; they are not readable files here.
-  struct stat info;
-  if (fstat(fileno(stream), &info) != 0 || !S_ISREG(info.st_mode)) {
-    std::fclose(stream);
-    return nullptr;
-  }
+  const int descriptor = openRegularFile(path);
+  if (descriptor < 0) return nullptr;
+  std::FILE* stream = fdopen(descriptor, "rb");
+  if (stream == nullptr) close(descriptor);
   return stream;
+}
+
+int openRegularFile(const std::string& path) {
+  // Opened without blocking: opening a FIFO for reading would otherwise wait for a
+  // writer for ever. Directories, FIFOs and devices are not files to read here.
+  const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) return -1;
+  struct stat info;
+  if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) ||
+      fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0) {
+    close(descriptor);
+    return -1;
+  }
+  return descriptor;
 }
 
 std::FILE* openForWrite(const std::string& name, int charset) {
@@ -330,6 +341,21 @@ bool fileModificationTime(const std::string& name, int charset, std::time_t& tim
 
 void clearDirectoryCache() {
   directoryCache().clear();
+}
+
+void forgetDirectoryListing(const std::string& path) {
+  directoryCache().forget(parentOf(path));
+}
+
+bool makeParentDirectories(const std::string& path) {
+  for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+    const std::string folder = path.substr(0, slash);
+    if (mkdir(folder.c_str(), 0755) == 0)
+      directoryCache().forget(parentOf(folder));
+    else if (errno != EEXIST)
+      return true;
+  }
+  return false;
 }
 
 }  // namespace velmora::platform

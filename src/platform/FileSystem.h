@@ -34,6 +34,10 @@ std::string resolvePath(const std::string& name, int charset);
 // Opens an existing regular file for binary reading; nullptr on failure.
 std::FILE* openForRead(const std::string& name, int charset);
 
+// Opens a native path for reading when it is a regular file, without ever blocking on
+// a FIFO or device; the descriptor (close-on-exec), or -1.
+int openRegularFile(const std::string& path);
+
 // Creates or truncates a file for binary writing; nullptr on failure.
 std::FILE* openForWrite(const std::string& name, int charset);
 
@@ -57,5 +61,12 @@ bool fileModificationTime(const std::string& name, int charset, std::time_t& tim
 // Forgets every cached directory listing (the listings also refresh by themselves when
 // a directory's modification time changes).
 void clearDirectoryCache();
+
+// Forgets the cached listing of the folder holding a native path (after a file there
+// was created or replaced).
+void forgetDirectoryListing(const std::string& path);
+
+// Creates every missing folder above a native file path; true when one cannot be made.
+bool makeParentDirectories(const std::string& path);
 
 }  // namespace velmora::platform

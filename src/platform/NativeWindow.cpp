@@ -5,9 +5,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "platform/SdlKeyMap.h"
 #include "platform/VirtualKeys.h"
+#include "platform/X11Guard.h"
 
 namespace velmora::platform {
 
@@ -129,6 +131,19 @@ int SDLCALL liveResizeWatch(void* userData, SDL_Event* event) {
 }
 }  // namespace
 
+namespace {
+// Without a display SDL falls back to its offscreen driver, whose windows nobody sees:
+// a game window there would run unseen. A driver the user chose explicitly stands.
+bool hasRealDisplay() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr) return false;
+  const std::string name = driver;
+  if (name != "offscreen" && name != "dummy") return true;
+  const char* chosen = std::getenv("SDL_VIDEODRIVER");
+  return chosen != nullptr && *chosen != '\0';
+}
+}  // namespace
+
 bool NativeWindow::initializeVideo(bool headless) {
   if (g_videoStarted) return false;
   g_headless = headless;
@@ -147,12 +162,17 @@ bool NativeWindow::initializeVideo(bool headless) {
   // rasteriser where there is no GPU) before the first frame, for a plain copy.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return true;
+  if (!headless && !hasRealDisplay()) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_SetError("neither DISPLAY nor WAYLAND_DISPLAY names a display that can be opened");
+    return true;
+  }
   g_videoStarted = true;
   return false;
 }
 
 void NativeWindow::shutdownVideo() {
-  if (!g_videoStarted) return;
+  if (!g_videoStarted || x11WindowLost()) return;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   g_videoStarted = false;
 }
@@ -208,10 +228,21 @@ bool NativeWindow::create(const std::string& titleUtf8, int x, int y, int width,
   SDL_Window* window = SDL_CreateWindow(titleUtf8.c_str(), px, py, width, height, flags);
   if (window == nullptr) return true;
   m_window = window;
+  if (!g_headless) guardX11Window(window);
   return false;
 }
 
+bool NativeWindow::displayLost() {
+  return x11WindowLost();
+}
+
 void NativeWindow::destroy() {
+  if (x11WindowLost()) {
+    // Without a display every call into the window system would wait for replies that
+    // never come; the process is ending, so the objects are only forgotten.
+    m_texture = m_renderer = m_window = nullptr;
+    return;
+  }
   if (m_texture != nullptr) SDL_DestroyTexture(static_cast<SDL_Texture*>(m_texture));
   if (m_renderer != nullptr) SDL_DestroyRenderer(static_cast<SDL_Renderer*>(m_renderer));
   if (m_window != nullptr) {

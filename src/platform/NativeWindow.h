@@ -66,6 +66,9 @@ class NativeWindow {
   // a virtual 7680x4320 desktop when headless.
   static DisplaySize desktopSize();
   static std::string lastError();
+  // True once the window was destroyed by another program or the display connection
+  // was lost; the owner should then end the game in order.
+  static bool displayLost();
   // Shows a modal message box (UTF-8), or writes it to standard error when headless.
   static void showMessageBox(const std::string& caption, const std::string& text, bool error);
   // Replaces the desktop clipboard's text (UTF-8); nothing when headless.

@@ -14,10 +14,10 @@ namespace velmora::platform {
 std::shared_ptr<RandomAccessFile> RandomAccessFile::open(const std::string& name, int charset) {
   const std::string path = resolvePath(name, charset);
   if (path.empty()) return nullptr;
-  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int descriptor = openRegularFile(path);
   if (descriptor < 0) return nullptr;
   struct stat info;
-  if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (fstat(descriptor, &info) != 0) {
     ::close(descriptor);
     return nullptr;
   }

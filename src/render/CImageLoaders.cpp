@@ -3,6 +3,7 @@
 #include "render/CImageLoaders.h"
 
 #include <algorithm>
+#include <new>
 
 #include "file/CFile.h"
 #include "render/CJpg.h"
@@ -24,9 +25,19 @@ bool claimsExtension(const IImageLoader& loader, const std::string& extension) {
   return std::find(extensions.begin(), extensions.end(), extension) != extensions.end();
 }
 
+// A picture that needs more memory than is left fails as a bad picture would: the
+// loaders size their buffers from checked headers, but the memory may still run out.
+bool loadGuarded(IImageLoader& loader, ISurface& surface, CFile& file) {
+  try {
+    return loader.load(surface, file);
+  } catch (const std::bad_alloc&) {
+    return true;
+  }
+}
+
 // Every attempt starts from the first byte, whatever the previous loader consumed.
 bool loadFromStart(IImageLoader& loader, ISurface& surface, CFile& file) {
-  return file.seek(0, 0) != 0 || loader.load(surface, file);
+  return file.seek(0, 0) != 0 || loadGuarded(loader, surface, file);
 }
 
 }  // namespace
@@ -97,7 +108,7 @@ bool CImageLoaders::loadWithCompletedName(ISurface& surface, CFileFactory& facto
     loader->getExtensions(extensions);
     for (const std::string& extension : extensions) {
       std::shared_ptr<CFile> file = openImageFile(factory, name + "." + extension);
-      if (file != nullptr && !loader->load(surface, *file)) return false;
+      if (file != nullptr && !loadGuarded(*loader, surface, *file)) return false;
     }
   }
   return true;

@@ -9,6 +9,7 @@
 #include <climits>
 #include <csetjmp>
 #include <cstring>
+#include <new>
 
 #include "file/CFile.h"
 #include "render/ISurface.h"
@@ -88,7 +89,11 @@ struct PngDecode {
     surface->lock();
     locked = true;
     if (png_get_rowbytes(png, info) != std::size_t(surface->getPitch())) return true;
-    rows.resize(std::size_t(height));
+    try {
+      rows.resize(std::size_t(height));
+    } catch (const std::bad_alloc&) {
+      return true;
+    }
     for (int y = 0; y < height; ++y)
       if ((rows[std::size_t(y)] = surface->getRow(y)) == nullptr) return true;
     return false;

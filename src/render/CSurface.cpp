@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace velmora {
 
@@ -14,7 +15,13 @@ bool CSurface::createPixels(int width, int height, int format, int flag) {
   // A fresh block instead of clearing the old one: its zero pages cost nothing until the
   // pixels are drawn, and a frame-sized buffer is not written twice.
   std::vector<std::uint8_t, platform::ZeroedAllocator<std::uint8_t>> pixels;
-  pixels.resize(bytes);
+  try {
+    pixels.resize(bytes);
+  } catch (const std::bad_alloc&) {
+    // A picture too large for the memory left fails like any other bad picture; the
+    // surface keeps what it held.
+    return true;
+  }
   m_pixels.swap(pixels);
   m_width = width;
   m_height = height;

@@ -85,9 +85,16 @@ void CScriptParser::addBlockComment(const std::string& open, const std::string& 
 
 void CScriptParser::rebuildTables() {
   for (int byte = 0; byte < 256; ++byte) {
-    const char probe[8] = {static_cast<char>(byte), 0, 0, 0, 0, 0, 0, 0};
+    // 0xA1 continues a character in every charset, so the probe gives the length the
+    // lead byte announces.
+    char probe[8];
+    std::memset(probe, 0xA1, sizeof probe);
+    probe[0] = static_cast<char>(byte);
     m_characterLength[byte] =
         static_cast<unsigned char>(characterLength(m_charset, probe, probe + sizeof probe));
+    m_isInvalidLead[byte] = !isCompleteCharacter(m_charset, probe, probe + sizeof probe);
+    m_isTrail[byte] = isTrailByte(m_charset, static_cast<unsigned char>(byte));
+    m_isMultiByte[byte] = m_characterLength[byte] > 1 || m_isInvalidLead[byte];
   }
   m_isImmediate = byteSet(m_immediateCharacters.data(), m_immediateCharacters.size());
   m_isLineStart = {};
@@ -118,13 +125,22 @@ void CScriptParser::rebuildTables() {
 
   m_textSpecial = m_isBlankOrComment;
   for (int byte = 0; byte < 256; ++byte)
-    if (m_isImmediate[byte] || m_tagIndex[byte] != 0 || m_characterLength[byte] > 1)
-      m_textSpecial[byte] = true;
+    if (m_isImmediate[byte] || m_tagIndex[byte] != 0 || m_isMultiByte[byte]) m_textSpecial[byte] = true;
   m_textSpecial['\n'] = m_textSpecial[static_cast<unsigned char>(m_escape)] = true;
 }
 
 void CScriptParser::parse() {
   run();
+  // The text ends at its first zero byte; what follows it is never parsed, so the
+  // zero byte is a problem to report, not a quiet end.
+  if (m_end != m_text.data() + m_text.size()) onZeroByte(m_line);
+}
+
+std::size_t CScriptParser::takeCharacter(const char* p) {
+  const auto lead = static_cast<unsigned char>(*p);
+  const std::size_t length = characterAt(p);
+  if (m_isInvalidLead[lead] || length < m_characterLength[lead]) onInvalidCharacter(m_line);
+  return length;
 }
 
 void CScriptParser::parseInserted(const std::string& text) {
@@ -223,7 +239,7 @@ CScriptParser::TokenTable CScriptParser::tokenTable(const std::string& stops, bo
   table.stop = byteSet(stops.data(), stops.size());
   for (int byte = 0; byte < 256; ++byte)
     table.special[byte] =
-        table.stop[byte] || m_characterLength[byte] > 1 || (skipComments && m_isBlankOrComment[byte]);
+        table.stop[byte] || m_isMultiByte[byte] || (skipComments && m_isBlankOrComment[byte]);
   table.special['\n'] = table.special[static_cast<unsigned char>(m_escape)] = true;
   return table;
 }
@@ -239,8 +255,8 @@ void CScriptParser::readToken(const TokenTable& table, std::string& out) {
       continue;
     }
     if (table.stop[c]) break;
-    if (m_characterLength[c] > 1) {
-      p += characterAt(p);
+    if (m_isMultiByte[c]) {
+      p += takeCharacter(p);
     } else if (c == '\n') {
       ++m_line;
       ++p;
@@ -356,9 +372,9 @@ void CScriptParser::readText() {
       lastInSpan = p++;
       continue;
     }
-    if (m_characterLength[c] > 1) {
+    if (m_isMultiByte[c]) {
       lastInSpan = p;
-      p += characterAt(p);
+      p += takeCharacter(p);
       continue;
     }
     if (c == '\n' || m_isImmediate[c] || m_tagIndex[c] != 0) break;

@@ -73,6 +73,11 @@ class CScriptParser {
   virtual void onText(std::string text, std::size_t leadingSpaces, int line) = 0;
   virtual void onTextLineEnd(const std::string& lastCharacter) { (void)lastCharacter; }
   virtual void onBlankLine() {}
+  // A byte that starts no character of the charset, or a character cut short by a byte
+  // that cannot continue it, in text or a tag (taken as one character of its own).
+  virtual void onInvalidCharacter(int line) { (void)line; }
+  // The text holds a zero byte on this line; nothing after it is parsed.
+  virtual void onZeroByte(int line) { (void)line; }
 
   // Readers, each called with the position on the first byte of its construct.
   virtual void readLineCommand(char startCharacter);
@@ -88,17 +93,19 @@ class CScriptParser {
   void readToken(const TokenTable& table, std::string& out);
   // Builds a token table from the current charset and comment markers.
   TokenTable tokenTable(const std::string& stops, bool skipComments) const;
-  // Length of the character at p, never past the end. A newline is never part of a
-  // multi-byte character: a lead byte before one stands alone, so a broken character
-  // cannot join two lines.
+  // Length of the character at p, never past the end. It ends before the first byte
+  // that cannot continue it (a newline, a quote, a bracket...): a broken character
+  // never swallows syntax or joins two lines.
   std::size_t characterAt(const char* p) const {
     std::size_t length = m_characterLength[static_cast<unsigned char>(*p)];
     const auto left = static_cast<std::size_t>(m_end - p);
     if (length > left) length = left;
     for (std::size_t i = 1; i < length; ++i)
-      if (p[i] == '\n') return i;
+      if (!m_isTrail[static_cast<unsigned char>(p[i])]) return i;
     return length;
   }
+  // characterAt for a character of text or a tag; reports an invalid one.
+  std::size_t takeCharacter(const char* p);
   void consumeNewline() {
     ++m_position;
     ++m_line;
@@ -139,6 +146,9 @@ class CScriptParser {
 
   // Lookup tables rebuilt whenever the character sets or the charset change.
   std::array<unsigned char, 256> m_characterLength{};
+  ByteSet m_isTrail{};        // bytes that can continue a multi-byte character
+  ByteSet m_isInvalidLead{};  // bytes that start no character of the charset
+  ByteSet m_isMultiByte{};    // lead bytes of several bytes and invalid ones
   ByteSet m_isImmediate{}, m_isLineStart{}, m_isCommentStart{}, m_isBlankOrComment{};
   // Bytes that interrupt a fast run of text.
   ByteSet m_textSpecial{};

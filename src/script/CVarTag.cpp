@@ -1,6 +1,8 @@
 // Dispatch of the var tag and its basic forms: set, delete, existence test, array.
 #include "script/CVarTag.h"
 
+#include <algorithm>
+
 #include "file/Charset.h"
 #include "script/CVelmoraVariables.h"
 
@@ -51,24 +53,34 @@ void CVarTag::execute(const CScriptBlock& block, IVarTagHost& host) const {
   if (isEngineStateFunction(system)) host.answerEngineState(system, block);
 }
 
+namespace {
+const char* const kEngineStateFunctions[] = {
+    "screen_width",
+    "screen_height",
+    "fullscreen",
+    "minimize",
+    "get_font",
+    "get_message_layer_width",
+    "get_message_layer_height",
+    "get_message_tags",
+    "get_backlog_size",
+    "get_backlog_tags",
+    "get_layer_info",
+    "get_sound_info",
+};
+}  // namespace
+
 bool CVarTag::isEngineStateFunction(const std::string& system) {
-  static const char* const kNames[] = {
-      "screen_width",
-      "screen_height",
-      "fullscreen",
-      "minimize",
-      "get_font",
-      "get_message_layer_width",
-      "get_message_layer_height",
-      "get_message_tags",
-      "get_backlog_size",
-      "get_backlog_tags",
-      "get_layer_info",
-      "get_sound_info",
-  };
-  for (const char* name : kNames)
+  for (const char* name : kEngineStateFunctions)
     if (system == name) return true;
   return false;
+}
+
+std::vector<std::string> CVarTag::functionNames() const {
+  std::vector<std::string> names(std::begin(kEngineStateFunctions), std::end(kEngineStateFunctions));
+  for (const auto& entry : m_functions) names.push_back(entry.first);
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 namespace {

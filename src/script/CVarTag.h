@@ -6,6 +6,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "script/CScriptBlock.h"
 #include "script/IVarTagHost.h"
@@ -58,6 +59,8 @@ class CVarTag {
   // Adds or replaces the function run for a "system" value.
   void registerFunction(const std::string& system, Function function);
   bool hasFunction(const std::string& system) const { return m_functions.count(system) != 0; }
+  // Every "system" value the tag answers, its table's and the engine-state ones, sorted.
+  std::vector<std::string> functionNames() const;
 
   void execute(const CScriptBlock& block, IVarTagHost& host) const;
 

@@ -28,6 +28,8 @@ enum CVelmoraParser::Message : int {
   MSG_UNKNOWN_DIRECTIVE_AFTER,
   MSG_PRECOMPILED_TRUNCATED,
   MSG_INSERTIONS_STOPPED,
+  MSG_INVALID_CHARACTER,
+  MSG_ZERO_BYTE,
   MSG_COUNT
 };
 
@@ -48,6 +50,8 @@ const char* const kMessagesUtf8[] = {
     " が見つかりました。無視されます。",
     "pre-compiled script ends inside record ",
     "inserted text exceeds sixteen times the script's size; no more is inserted",
+    "文字コードとして正しくないバイトがあります。",
+    "NUL バイトがあります。ここから後ろは読み込まれません。",
 };
 
 using MessageTable = std::array<std::string, sizeof kMessagesUtf8 / sizeof kMessagesUtf8[0]>;
@@ -142,6 +146,17 @@ void CVelmoraParser::addError(int line, Message id, const std::string& detail) {
   entry += detail;
   if (id == MSG_UNKNOWN_DIRECTIVE_BEFORE) entry += message(charset(), MSG_UNKNOWN_DIRECTIVE_AFTER);
   m_errors.push_back(std::move(entry));
+}
+
+void CVelmoraParser::onInvalidCharacter(int line) {
+  // One entry a line: a file in the wrong charset would otherwise give one per byte.
+  if (line == m_lastInvalidCharacterLine) return;
+  m_lastInvalidCharacterLine = line;
+  addError(line, MSG_INVALID_CHARACTER);
+}
+
+void CVelmoraParser::onZeroByte(int line) {
+  addError(line, MSG_ZERO_BYTE);
 }
 
 void CVelmoraParser::setJumpTarget(int blockIndex, int target) {

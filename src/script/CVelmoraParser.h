@@ -44,6 +44,8 @@ class CVelmoraParser : public CScriptParser {
   void onText(std::string text, std::size_t leadingSpaces, int line) override;
   void onTextLineEnd(const std::string& lastCharacter) override;
   void onBlankLine() override;
+  void onInvalidCharacter(int line) override;
+  void onZeroByte(int line) override;
 
  private:
   enum Message : int;
@@ -80,6 +82,7 @@ class CVelmoraParser : public CScriptParser {
   std::vector<CScriptBlock> m_blocks;
   Labels m_labels;
   std::vector<std::string> m_errors;
+  int m_lastInvalidCharacterLine = 0;
   std::vector<int> m_ifStack;                 // open if/elseif block, or -1 after else
   std::vector<std::vector<int>> m_jumpLists;  // gotos waiting for their if's end
   std::vector<int> m_loopStack;

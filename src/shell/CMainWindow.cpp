@@ -2,6 +2,8 @@
 #include "shell/CMainWindow.h"
 
 #include "platform/Clock.h"
+#include "platform/NativeWindow.h"
+#include "platform/ShutdownSignals.h"
 #include "platform/VirtualKeys.h"
 #include "shell/CDynamicVariables.h"
 
@@ -66,6 +68,11 @@ CMainWindow::CreateResult CMainWindow::createFromConfiguration() {
 bool CMainWindow::handleEvents() {
   Event event;
   while (!m_quit && native().pollEvent(event)) dispatch(event);
+  // A shutdown signal or a lost display ends the game like a destroyed window: the
+  // state is kept and the run ends in order. The script is not asked: the user or the
+  // desktop has already decided.
+  if (!m_quit && (platform::shutdownSignal() != 0 || platform::NativeWindow::displayLost()))
+    m_destroyPosted = true;
   if (m_destroyPosted && !m_quit) destroyFromWindow();
   if (m_options.frameLimit > 0 && m_framesRun >= m_options.frameLimit) m_quit = true;
   return !m_quit;

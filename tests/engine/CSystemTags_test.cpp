@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
+#include "../platform/FileSizeLimit.h"
 #include "EngineFixture.h"
 
 namespace velmora::test {
@@ -83,6 +85,32 @@ TEST_F(FileTagTest, CopyOntoItselfKeepsTheFile) {
   bootAndRun();
   EXPECT_EQ(std::filesystem::file_size(source), 3u * 1048576 + 17);
   EXPECT_FALSE(std::filesystem::exists(upper));
+}
+
+// A copy that cannot be completed (a full disk, a device as target) says so and leaves
+// the old target whole.
+TEST_F(FileTagTest, AFailedCopyKeepsTheOldTargetAndLogsTheError) {
+  enableLog(1);
+  const std::string target = (folder / "target.bin").string();
+  std::ofstream(target, std::ios::binary) << "old target";
+  addScript(
+      "main.iet",
+      ScriptBuilder()
+          .tag("file", P{{"command", "copy"}, {"src", (folder / "source.bin").string()}, {"dst", target}})
+          .tag("file",
+               P{{"command", "copy"}, {"src", (folder / "source.bin").string()}, {"dst", "/dev/full"}})
+          .tag("stop"));
+  {
+    test::FileSizeLimit fullDisk(1048576);
+    bootAndRun();
+  }
+  std::ifstream in(target, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "old target");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()),
+            2);
+  ASSERT_EQ(logLines.size(), 2u);
+  EXPECT_NE(logLines[0].find("ファイルのコピーに失敗しました。"), std::string::npos) << logLines[0];
+  EXPECT_NE(logLines[1].find("書き込み先ファイルが作成できません。"), std::string::npos) << logLines[1];
 }
 
 TEST_F(EngineTest, DebugPrintAndDebugSettings) {

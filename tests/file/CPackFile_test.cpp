@@ -11,6 +11,7 @@
 #include <fstream>
 #include <thread>
 
+#include "../MemoryLimitedChild.h"
 #include "file/CPackIndex.h"
 #include "file/CPackWriter.h"
 #include "file/CVelmoraPackFile.h"
@@ -274,6 +275,26 @@ TEST_F(PackFileTest, HostileArchivesFailCleanly) {
     EXPECT_TRUE(file.open("a"));
     EXPECT_EQ(file.read(nullptr, 4), 0);
   }
+}
+
+// A patch volume whose header declares an index as large as the (sparse) file: the
+// size check passes, but the memory left cannot hold it. The archive without that
+// volume still serves; the process goes on.
+TEST_F(PackFileTest, AnIndexLargerThanTheMemoryLeftMakesOnlyItsVolumeUnreadable) {
+  if (!test::kAddressSpaceLimitWorks) GTEST_SKIP() << "no address-space limit under the sanitizers";
+  writeArchive("root.pfs", {{"a.txt", "base"}}, 6);
+  constexpr std::uint32_t kIndexBytes = 128u << 20;
+  std::string header = "pf6" + std::string(4, '\0');
+  putU32(header, 3, kIndexBytes);
+  std::ofstream("root.pfs.000", std::ios::binary) << header;
+  fs::resize_file("root.pfs.000", header.size() + kIndexBytes);
+  const std::string ended = test::runWithMemoryHeadroom(std::size_t(64) << 20, [] {
+    CPackFile file;
+    std::vector<std::string> names;
+    if (file.listArchive("root.pfs.000", names) == false) return 10;
+    return readEntry(file, "a.txt") == "base" ? 0 : 11;
+  });
+  EXPECT_EQ(ended, "exit 0");
 }
 
 TEST_F(PackFileTest, LookupsFromTwoThreadsAtOnce) {

@@ -116,6 +116,44 @@ TEST_F(PackToolTest, PatchVolumesHoldOnlyWhatChanged) {
   EXPECT_EQ(archived("root.pfs", "a.txt"), "one, changed");
 }
 
+// An archive written into the folder it packs is the tool's own output: packing again
+// replaces it without taking the old archive (or its volumes) in.
+TEST_F(PackToolTest, PackingIntoThePackedFolderTwiceLeavesItsOwnArchiveOut) {
+  put("a.txt", "hello");
+  const std::string archive = path("game/root.pfs");
+  ASSERT_EQ(tool("pack " + archive + " " + path("game")), 0) << output();
+  put("b.txt", "second");
+  put("root.pfs.000", "an old volume");
+  ASSERT_EQ(tool("pack " + archive + " " + path("game")), 0) << output();
+  fs::remove(m_folder / "game" / "root.pfs.000");
+  CPackFile file;
+  file.setCharset(CharsetUtf8);
+  std::vector<std::string> names;
+  ASSERT_FALSE(file.listArchive(archive, names));
+  EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "b.txt"}));
+  EXPECT_EQ(archived("game/root.pfs", "b.txt"), "second");
+}
+
+// A pack that fails half-way (here the disk fills up) leaves the old archive whole
+// and no partial file beside it.
+TEST_F(PackToolTest, AFailedPackLeavesTheOldArchiveIntact) {
+  put("a.txt", "hello");
+  ASSERT_EQ(tool("pack " + path("root.pfs") + " " + path("game")), 0) << output();
+  const std::string before = readDisk(m_folder / "root.pfs");
+  put("big.bin", std::string(512 * 1024, 'b'));
+  // dash and bash both count ulimit -f in blocks of at least 512 bytes.
+  const std::string command = "sh -c \"trap '' XFSZ; ulimit -f 256; " + std::string(VELMORA_BINARY_DIR) +
+                              "/tools/velmora-tool pack " + path("root.pfs") + " " + path("game") + "\" > " +
+                              (m_folder / "out.txt").string() + " 2>&1";
+  EXPECT_NE(std::system(command.c_str()), 0);
+  EXPECT_NE(output().find("cannot write"), std::string::npos) << output();
+  EXPECT_EQ(readDisk(m_folder / "root.pfs"), before);
+  std::vector<std::string> left;
+  for (const auto& item : fs::directory_iterator(m_folder)) left.push_back(item.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"game", "out.txt", "root.pfs"}));
+}
+
 TEST_F(PackToolTest, BadArgumentsFail) {
   EXPECT_NE(tool("pack " + path("x.pfs")), 0);
   EXPECT_NE(tool("pack " + path("x.pfs") + " " + path("nowhere")), 0);

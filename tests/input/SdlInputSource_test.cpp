@@ -150,6 +150,9 @@ TEST_F(SdlInputSourceTest, GenericModifiersAnswerForEitherSide) {
   key(SDL_SCANCODE_LSHIFT, false);
   frame();
   EXPECT_TRUE(m_input->isDown(vk::SHIFT));
+  EXPECT_TRUE(m_input->isDown(vk::LSHIFT));  // its tap counts for this one frame
+  frame();
+  EXPECT_TRUE(m_input->isDown(vk::SHIFT));
   EXPECT_FALSE(m_input->isDown(vk::LSHIFT));
 }
 
@@ -205,6 +208,34 @@ TEST_F(SdlInputSourceTest, MouseButtonsPointerAndFocus) {
   EXPECT_TRUE(m_source->isForeground());
   EXPECT_TRUE(m_input->isDown(vk::SPACE));
   m_source->setCompanionWindow(nullptr);
+}
+
+// A press and its release between two frames (a touchpad tap, a quick click) count as
+// down in the next frame and up in the one after, for buttons and keys alike.
+TEST_F(SdlInputSourceTest, APressReleasedWithinOneFrameIsSeenForOneFrame) {
+  motion(100, 100);
+  frame();
+  button(SDL_BUTTON_LEFT, true);
+  button(SDL_BUTTON_LEFT, false);
+  key(SDL_SCANCODE_RETURN, true);
+  key(SDL_SCANCODE_RETURN, false);
+  key(SDL_SCANCODE_RSHIFT, true);
+  key(SDL_SCANCODE_RSHIFT, false);
+  frame();
+  EXPECT_EQ(answers(vk::LBUTTON), "11101");
+  EXPECT_EQ(answers(vk::RETURN), "11101");
+  EXPECT_TRUE(m_input->isDown(vk::RSHIFT));
+  EXPECT_TRUE(m_input->isDown(vk::SHIFT));
+  EXPECT_FALSE(m_input->isDown(vk::LSHIFT));
+  frame();
+  EXPECT_EQ(answers(vk::LBUTTON), "00010");
+  EXPECT_EQ(answers(vk::RETURN), "00010");
+  EXPECT_FALSE(m_input->isDown(vk::RSHIFT));
+  // A button still held after the frame stays down as before.
+  button(SDL_BUTTON_LEFT, true);
+  frame();
+  frame();
+  EXPECT_EQ(answers(vk::LBUTTON), "01000");
 }
 
 TEST_F(SdlInputSourceTest, WheelEventsReachTheWheelCodesOneNotchEach) {

@@ -2,14 +2,22 @@
 // names on a UTF-8 disk, writes through the same lookup, and lookups from threads.
 #include "platform/FileSystem.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "platform/RandomAccessFile.h"
 
 namespace velmora::platform {
 namespace {
@@ -180,6 +188,27 @@ TEST_F(FileSystemTest, LookupsFromSeveralThreadsAtOnce) {
   }
   for (auto& thread : threads) thread.join();
   EXPECT_EQ(failures.load(), 0);
+}
+
+// Opening a FIFO for reading waits for a writer: a FIFO where a file is expected
+// must be refused at once. Should an open block after all, the test ends it by
+// opening the writing end, so a failure cannot hang the suite.
+TEST_F(FileSystemTest, FifosAndDevicesAreRefusedWithoutBlocking) {
+  const fs::path fifo = m_root / "root.pfs";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string name = engineName("root.pfs");
+  const auto refusedAtOnce = [&](const std::function<bool()>& open) {
+    auto result = std::async(std::launch::async, open);
+    if (result.wait_for(std::chrono::seconds(5)) == std::future_status::ready) return result.get();
+    const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    result.wait();
+    if (writer >= 0) close(writer);
+    return false;
+  };
+  EXPECT_TRUE(refusedAtOnce([&] { return openForRead(name, kUtf8) == nullptr; }));
+  EXPECT_TRUE(refusedAtOnce([&] { return RandomAccessFile::open(name, kUtf8) == nullptr; }));
+  EXPECT_TRUE(refusedAtOnce([&] { return openRegularFile("/dev/zero") < 0; }));
+  EXPECT_TRUE(refusedAtOnce([&] { return openRegularFile(m_root.string()) < 0; }));
 }
 
 }  // namespace

@@ -238,6 +238,40 @@ TEST(CVelmoraParserTest, LeadByteBeforeNewlineStandsAlone) {
   }
 }
 
+// An invalid lead byte or a character cut short is one invalid character: the quote,
+// space or newline after it stays syntax, and the line is reported. (In Shift_JIS a
+// "]" is a valid trail byte, so only UTF-8 can keep a bracket after a stray lead.)
+TEST(CVelmoraParserTest, InvalidBytesNeverSwallowSyntaxAndAreReported) {
+  struct Case {
+    int charset;
+    std::string bad;
+  };
+  const Case cases[] = {
+      {CharsetUtf8, "\xF8"}, {CharsetUtf8, "\xFF"},     {CharsetUtf8, "\xE3\x81"}, {CharsetUtf8, "\xC0"},
+      {CharsetUtf8, "\x80"}, {CharsetShiftJis, "\x81"}, {CharsetShiftJis, "\xFC"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bad);
+    const Parsed parsed = parse("[a x=\"" + c.bad + "\"]\n[b y=" + c.bad + " z=1]\ntext" + c.bad + "\n[c]\n",
+                                false, nullptr, c.charset);
+    EXPECT_EQ(parsed.blocks, (Blocks{block("a", {{"x", c.bad}}, 1), block("b", {{"y", c.bad}, {"z", "1"}}, 2),
+                                     print("text" + c.bad, 3), block("c", {}, 4)}));
+    ASSERT_EQ(parsed.errors.size(), 3u);
+    for (int line = 1; line <= 3; ++line)
+      EXPECT_EQ(convertCharset(parsed.errors[static_cast<std::size_t>(line - 1)], c.charset, CharsetUtf8),
+                "(" + std::to_string(line) + "): 文字コードとして正しくないバイトがあります。");
+  }
+  // Valid characters are no error.
+  EXPECT_TRUE(parse("[a x=\"あ\xF0\x9F\x98\x80\"]\n").errors.empty());
+}
+
+TEST(CVelmoraParserTest, AZeroByteIsAnErrorWithItsLine) {
+  const Parsed parsed = parse(std::string("A\n[b]\0[c]\n", 11));
+  EXPECT_EQ(parsed.blocks, (Blocks{print("A", 1), block("b", {}, 2)}));
+  ASSERT_EQ(parsed.errors.size(), 1u);
+  EXPECT_EQ(parsed.errors[0], "(2): NUL バイトがあります。ここから後ろは読み込まれません。");
+}
+
 TEST(CVelmoraParserTest, MultiByteLineTagPrefixIsOneWholeCharacter) {
   // A full-width prefix shares its lead byte with the brackets that open dialogue
   // lines ("「" in code page 932, "（" in UTF-8); those lines stay text.

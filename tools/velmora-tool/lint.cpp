@@ -1,6 +1,7 @@
-// velmora-tool lint GAME_DIR: parses every scenario file (*.iet, in any sub-folder) of
-// a game folder with the game's "tag.ini" and charset, and prints each parser error as
-// FILE(LINE): message in UTF-8. Exit code 1 when there is any error, 2 for bad usage.
+// velmora-tool lint GAME_DIR [--strict]: checks every scenario file (*.iet, in any
+// sub-folder or in the game's archives) with the game's "tag.ini" and charset, prints
+// each finding as FILE(LINE): message in UTF-8 and a summary line. Exit code 1 when
+// there is an error (or, with --strict, a warning), 2 for bad usage.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "CGameLint.h"
 #include "ToolCommand.h"
 #include "file/CIni.h"
 #include "file/CPackFile.h"
@@ -62,15 +64,6 @@ std::vector<fs::path> scenarioFiles() {
   return files;
 }
 
-std::size_t lintText(const std::string& shownName, const std::string& text, int charset) {
-  CVelmoraParser parser;
-  parser.setText(text);
-  parser.parse();
-  for (const auto& error : parser.errors())
-    std::printf("%s%s\n", shownName.c_str(), convertCharset(error, charset, CharsetUtf8).c_str());
-  return parser.errors().size();
-}
-
 bool isScenarioName(const std::string& name) {
   return name.size() > 4 && upperCase(name.substr(name.size() - 4)) == ".IET";
 }
@@ -78,14 +71,13 @@ bool isScenarioName(const std::string& name) {
 // Scenario entries of the game's archives ("root.pfs" and archives named like a
 // folder), as the engine would open them; loose files of the same name win, as in
 // the engine, and were checked already.
-std::size_t lintArchives(const std::vector<fs::path>& looseFiles, int charset) {
+void lintArchives(const std::vector<fs::path>& looseFiles, int charset, CGameLint& lint, int& files) {
   std::vector<std::string> loose;
   for (const auto& path : looseFiles) {
     std::string name = path.generic_string();
     std::replace(name.begin(), name.end(), '/', '\\');
     loose.push_back(upperCase(convertCharset(name, CharsetUtf8, charset), charset));
   }
-  std::size_t errors = 0;
   std::error_code error;
   for (const auto& entry : fs::directory_iterator(".", error)) {
     if (upperCase(entry.path().extension().string()) != ".PFS") continue;
@@ -96,8 +88,7 @@ std::size_t lintArchives(const std::vector<fs::path>& looseFiles, int charset) {
     std::vector<std::string> names;
     CVelmoraPackFile lister;
     if (lister.listArchive(archive, names)) {
-      std::printf("%s: not a readable archive\n", archive.c_str());
-      ++errors;
+      lint.addFinding(archive, 0, CGameLint::Severity::ERROR, "not a readable archive");
       continue;
     }
     for (const std::string& inner : names) {
@@ -107,56 +98,91 @@ std::size_t lintArchives(const std::vector<fs::path>& looseFiles, int charset) {
       CVelmoraPackFile file;
       std::string text;
       const std::string shown = archive + ":" + convertCharset(inner, charset, CharsetUtf8);
+      ++files;
       if (file.open(name.c_str()) || !file.readAll(text)) {
-        std::printf("%s: cannot be read\n", shown.c_str());
-        ++errors;
+        lint.addFinding(shown, 0, CGameLint::Severity::ERROR, "cannot be read");
         continue;
       }
-      errors += lintText(shown, text, charset);
+      lint.addScript(shown, name, text);
     }
   }
-  return errors;
 }
 
-// Prints the file's errors; returns how many there were.
-std::size_t lintFile(const fs::path& path, int charset) {
+void lintFile(const fs::path& path, int charset, CGameLint& lint) {
   std::string text;
+  const std::string shown = path.generic_string();
   if (!readFile(path, text)) {
-    std::printf("%s: cannot be read\n", path.generic_string().c_str());
-    return 1;
+    lint.addFinding(shown, 0, CGameLint::Severity::ERROR, "cannot be read");
+    return;
   }
-  return lintText(path.generic_string(), text, charset);
+  std::string engineName = convertCharset(shown, CharsetUtf8, charset);
+  std::replace(engineName.begin(), engineName.end(), '/', '\\');
+  lint.addScript(shown, engineName, text);
+}
+
+void printFinding(const CGameLint::TFinding& finding) {
+  const char* kind = finding.severity == CGameLint::Severity::WARNING ? "warning: " : "";
+  if (finding.line > 0)
+    std::printf("%s(%d): %s%s\n", finding.file.c_str(), finding.line, kind, finding.message.c_str());
+  else
+    std::printf("%s: %s%s\n", finding.file.c_str(), kind, finding.message.c_str());
+}
+
+int lintUsage() {
+  std::fprintf(stderr, "usage: velmora-tool lint GAME_DIR [--strict]\n");
+  return 2;
 }
 
 int runLint(const std::vector<std::string>& args) {
-  if (args.size() != 1) {
-    std::fprintf(stderr, "usage: velmora-tool lint GAME_DIR\n");
-    return 2;
+  std::string folder;
+  bool strict = false;
+  for (const std::string& arg : args) {
+    if (arg == "--strict") {
+      strict = true;
+    } else if (!arg.empty() && arg[0] == '-') {
+      std::fprintf(stderr, "velmora-tool lint: unknown option '%s'\n", arg.c_str());
+      return lintUsage();
+    } else if (folder.empty()) {
+      folder = arg;
+    } else {
+      return lintUsage();
+    }
   }
+  if (folder.empty()) return lintUsage();
   std::error_code error;
-  if (!fs::is_directory(args[0], error)) {
-    std::fprintf(stderr, "velmora-tool lint: '%s' is not a folder\n", args[0].c_str());
+  if (!fs::is_directory(folder, error)) {
+    std::fprintf(stderr, "velmora-tool lint: '%s' is not a folder\n", folder.c_str());
     return 2;
   }
-  // "tag.ini" and the scenario names are relative to the game folder.
-  fs::current_path(args[0], error);
+  // "tag.ini", the scenario names and every file a script names are relative to the
+  // game folder.
+  fs::current_path(folder, error);
   if (error) {
-    std::fprintf(stderr, "velmora-tool lint: cannot enter '%s': %s\n", args[0].c_str(),
+    std::fprintf(stderr, "velmora-tool lint: cannot enter '%s': %s\n", folder.c_str(),
                  error.message().c_str());
     return 2;
   }
   CPackFile::setRootArchiveName("root.pfs");
   const int charset = gameCharset();
   setDefaultCharset(charset);
-  std::size_t errors = 0;
+  CGameLint lint(charset);
   const std::vector<fs::path> looseFiles = scenarioFiles();
-  for (const auto& path : looseFiles) errors += lintFile(path, charset);
-  errors += lintArchives(looseFiles, charset);
-  return errors == 0 ? 0 : 1;
+  int files = static_cast<int>(looseFiles.size());
+  for (const auto& path : looseFiles) lintFile(path, charset, lint);
+  lintArchives(looseFiles, charset, lint, files);
+  int errors = 0, warnings = 0;
+  for (const CGameLint::TFinding& finding : lint.check()) {
+    printFinding(finding);
+    ++(finding.severity == CGameLint::Severity::WARNING ? warnings : errors);
+  }
+  std::printf("%d scenario file%s, %d error%s, %d warning%s\n", files, files == 1 ? "" : "s", errors,
+              errors == 1 ? "" : "s", warnings, warnings == 1 ? "" : "s");
+  return errors > 0 || (strict && warnings > 0) ? 1 : 0;
 }
 }  // namespace
 
-VELMORA_TOOL_COMMAND("lint", runLint, "lint GAME_DIR",
-                     "parses every scenario (*.iet) of a game folder and prints the parser's errors");
+VELMORA_TOOL_COMMAND("lint", runLint, "lint GAME_DIR [--strict]",
+                     "checks every scenario of a game (loose and archived) and prints each finding as "
+                     "FILE(LINE): message, then a summary; exit 1 on errors (--strict: on warnings too)");
 
 }  // namespace velmora::tool

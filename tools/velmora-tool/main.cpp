@@ -11,11 +11,18 @@ std::map<std::string, CommandInfo>& commandTable() {
 }
 
 namespace {
-int printUsage() {
-  std::fprintf(stderr, "usage: velmora-tool COMMAND [arguments]\n\ncommands:\n");
+// The usage goes to standard output when asked for (exit 0), else to standard error
+// after a usage mistake (exit 2).
+int printUsage(std::FILE* stream, int status) {
+  std::fprintf(stream,
+               "usage: velmora-tool COMMAND [arguments]\n       velmora-tool COMMAND --help\n\ncommands:\n");
   for (const auto& [name, info] : commandTable())
-    std::fprintf(stderr, "  %-8s %s\n           %s\n", name.c_str(), info.usage, info.summary);
-  return 2;
+    std::fprintf(stream, "  %-8s %s\n           %s\n", name.c_str(), info.usage, info.summary);
+  return status;
+}
+
+bool isHelp(const std::string& word) {
+  return word == "--help" || word == "-h";
 }
 }  // namespace
 
@@ -23,11 +30,17 @@ int printUsage() {
 
 int main(int argc, char** argv) {
   using namespace velmora::tool;
-  if (argc < 2) return printUsage();
+  if (argc < 2) return printUsage(stderr, 2);
+  if (isHelp(argv[1])) return printUsage(stdout, 0);
   auto found = commandTable().find(argv[1]);
   if (found == commandTable().end()) {
     std::fprintf(stderr, "velmora-tool: unknown command '%s'\n", argv[1]);
-    return printUsage();
+    return printUsage(stderr, 2);
   }
-  return found->second.run(std::vector<std::string>(argv + 2, argv + argc));
+  const std::vector<std::string> args(argv + 2, argv + argc);
+  if (!args.empty() && isHelp(args[0])) {
+    std::printf("usage: velmora-tool %s\n%s\n", found->second.usage, found->second.summary);
+    return 0;
+  }
+  return found->second.run(args);
 }

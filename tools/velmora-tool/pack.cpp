@@ -1,5 +1,6 @@
 // "pack": writes an archive of a folder, or with --patch the next patch volume of an
 // archive holding the files of the folder that differ from what the archive serves.
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include "file/CPackFile.h"
 #include "file/CPackWriter.h"
 #include "file/Charset.h"
+#include "platform/AtomicFile.h"
 
 namespace velmora::tool {
 namespace {
@@ -52,17 +54,34 @@ int nextVolumeNumber(const std::string& archive) {
   return 0;
 }
 
+// The archive replaces the file of that name only once it is complete, so a failure
+// (a full disk, a file that cannot be read) leaves the old archive as it was.
 int writeArchive(const CPackWriter& writer, const std::string& output, int version) {
-  std::FILE* out = std::fopen(output.c_str(), "wb");
-  if (out == nullptr) return fail("cannot create " + output);
-  const std::string error = writer.write(out, version);
-  const bool closed = std::fclose(out) == 0;
-  if (!error.empty() || !closed) {
-    std::remove(output.c_str());
-    return fail(error.empty() ? "cannot write " + output : error);
-  }
+  platform::AtomicFile out;
+  if (out.begin(output)) return fail(out.error());
+  const std::string error = writer.write(out.stream(), version);
+  if (!error.empty()) return fail(error);
+  if (out.commit()) return fail(out.error());
   std::printf("%s: %zu entries\n", output.c_str(), writer.count());
   return 0;
+}
+
+// The archive and its patch volumes, when they lie inside the packed folder, are the
+// tool's own output: packing them would nest the old archive in the new one.
+bool isOwnOutput(const fs::path& file, const std::string& archive) {
+  std::error_code failed;
+  const fs::path own = fs::weakly_canonical(fs::u8path(archive), failed);
+  if (failed) return false;
+  const fs::path candidate = fs::weakly_canonical(file, failed);
+  if (failed || candidate.parent_path() != own.parent_path()) return false;
+  const std::string name = candidate.filename().u8string();
+  const std::string ownName = own.filename().u8string();
+  if (name == ownName) return true;
+  // ARCHIVE.000 to ARCHIVE.999
+  return name.size() == ownName.size() + 4 && name.compare(0, ownName.size(), ownName) == 0 &&
+         name[ownName.size()] == '.' && std::isdigit(static_cast<unsigned char>(name[ownName.size() + 1])) &&
+         std::isdigit(static_cast<unsigned char>(name[ownName.size() + 2])) &&
+         std::isdigit(static_cast<unsigned char>(name[ownName.size() + 3]));
 }
 
 int runPack(const std::vector<std::string>& args) {
@@ -85,6 +104,7 @@ int runPack(const std::vector<std::string>& args) {
 
   CPackWriter writer;
   for (const auto& [relative, size] : listFolder(folder)) {
+    if (isOwnOutput(folder / relative, archive)) continue;
     std::string name;
     if (toEntryName(relative, options.charset, name))
       return fail(relative.u8string() + ": name not representable");

@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/NativeWindow.h"
 #include "platform/SdlKeyMap.h"
@@ -136,14 +137,30 @@ SdlInputSource::~SdlInputSource() {
 void SdlInputSource::setScancode(int scancode, bool down) {
   if (scancode <= 0 || scancode >= kScancodeCount || m_scancodeDown[scancode] == down) return;
   m_scancodeDown[scancode] = down;
+  if (down) m_scancodePressed[scancode] = true;
   const int virtualKey = virtualKeyFromScancode(scancode);
-  if (virtualKey > 0 && virtualKey < 256) m_virtualKeyDownCount[virtualKey] += down ? 1 : -1;
+  if (virtualKey > 0 && virtualKey < 256) {
+    m_virtualKeyDownCount[virtualKey] += down ? 1 : -1;
+    if (down) m_virtualKeyPressed[virtualKey] = true;
+  }
 }
 
 void SdlInputSource::setMouseButton(int button, bool down) {
   if (button < 1 || button > 32) return;
   const std::uint32_t mask = 1u << (button - 1);
   m_mouseButtons = down ? (m_mouseButtons | mask) : (m_mouseButtons & ~mask);
+  if (down) m_mouseButtonsPressed |= mask;
+}
+
+// What was pressed since the last frame answers down in this one, even when it was
+// released again before the frame: a quick click (a touchpad tap) is not lost.
+void SdlInputSource::latchPresses() {
+  std::copy(std::begin(m_scancodePressed), std::end(m_scancodePressed), std::begin(m_scancodeLatched));
+  std::fill(std::begin(m_scancodePressed), std::end(m_scancodePressed), false);
+  std::copy(std::begin(m_virtualKeyPressed), std::end(m_virtualKeyPressed), std::begin(m_virtualKeyLatched));
+  std::fill(std::begin(m_virtualKeyPressed), std::end(m_virtualKeyPressed), false);
+  m_mouseButtonsLatched = m_mouseButtonsPressed;
+  m_mouseButtonsPressed = 0;
 }
 
 // Takes SDL's own view of keys, buttons and pointer (at start and when the focus
@@ -214,14 +231,16 @@ void SdlInputSource::setCompanionWindow(const NativeWindow* window) {
 
 bool SdlInputSource::isKeyDown(int code) {
   if (code <= 0 || code >= 256) return false;
-  if (const int button = sdlMouseButton(code)) return (m_mouseButtons & SDL_BUTTON(button)) != 0;
+  if (const int button = sdlMouseButton(code))
+    return ((m_mouseButtons | m_mouseButtonsLatched) & SDL_BUTTON(button)) != 0;
   // The left and right variants ask one side; the generic Shift, Ctrl and Alt codes
   // count either side through the table.
   if (code >= vk::LSHIFT && code <= vk::RMENU) {
     const int scancode = scancodeFromVirtualKey(code);
-    return scancode > 0 && scancode < kScancodeCount && m_scancodeDown[scancode];
+    return scancode > 0 && scancode < kScancodeCount &&
+           (m_scancodeDown[scancode] || m_scancodeLatched[scancode]);
   }
-  return m_virtualKeyDownCount[code] > 0;
+  return m_virtualKeyDownCount[code] > 0 || m_virtualKeyLatched[code];
 }
 
 TPoint<int> SdlInputSource::cursorClientPosition() {
@@ -249,6 +268,7 @@ void SdlInputSource::warpMouse(TPoint<int> client) {
 }
 
 void SdlInputSource::beginFrame() {
+  latchPresses();
   // The device scan costs start-up time and no joystick input can matter before the
   // first frame is on screen, so the subsystem starts with the second frame.
   if (m_framesBeforeJoystick > 0 && --m_framesBeforeJoystick == 0) {

@@ -5,7 +5,8 @@
 // Keyboard, buttons, focus and pointer mirror SDL's own device state: an event watch
 // sees every event as SDL queues it, which is where SDL derives that state from, so
 // the mirror answers the same as SDL's keyboard and mouse state and also follows
-// events pushed by the program. Main thread only.
+// events pushed by the program. A press released before the next frame is latched:
+// down in that frame, up in the one after. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -54,6 +55,7 @@ class SdlInputSource : public IInputSource, public ICursorControl {
 
   void setScancode(int scancode, bool down);
   void setMouseButton(int button, bool down);
+  void latchPresses();
   void syncWithSdl();
   void observeWindowEvent(const void* sdlWindowEvent);
   void openPreferredJoystick();
@@ -63,6 +65,14 @@ class SdlInputSource : public IInputSource, public ICursorControl {
   bool m_scancodeDown[kScancodeCount] = {};
   int m_virtualKeyDownCount[256] = {};  // pressed scancodes per virtual key
   std::uint32_t m_mouseButtons = 0;     // bit n-1 for SDL button n
+  // Presses since the last frame began, and those of the frame being sampled: a key or
+  // button pressed and released between two frames still answers down for one frame.
+  bool m_scancodePressed[kScancodeCount] = {};
+  bool m_scancodeLatched[kScancodeCount] = {};
+  bool m_virtualKeyPressed[256] = {};
+  bool m_virtualKeyLatched[256] = {};
+  std::uint32_t m_mouseButtonsPressed = 0;
+  std::uint32_t m_mouseButtonsLatched = 0;
   bool m_focused = false;
   std::uint32_t m_companionId = 0;
   bool m_companionFocused = false;

@@ -22,6 +22,7 @@
 #include "platform/NativeLibrary.h"
 #include "platform/NativeWindow.h"
 #include "platform/ProcessStats.h"
+#include "platform/ShutdownSignals.h"
 #include "render/CImageLoaders.h"
 #include "render/CPng.h"
 #include "render/CSurface.h"
@@ -204,6 +205,7 @@ RunOptions RunOptions::fromArguments(const std::map<std::string, std::string>& a
   options.screenshotPath = absoluteFrom(value("screenshot"), baseDirectory);
   options.inputPath = absoluteFrom(value("input"), baseDirectory);
   options.forceSoftwareRender = arguments.count("fsr") != 0;
+  options.logLevel = std::max(0, CIni::parseInt(value("log")));
   return options;
 }
 
@@ -242,10 +244,15 @@ int runGame(const RunOptions& options, const std::function<void()>& reportWindow
             const std::function<void()>& reportBootFailure) {
   auto inputScript = std::make_shared<CInputScript>();
   if (!options.inputPath.empty()) {
-    std::ifstream file(options.inputPath, std::ios::binary);
+    // Only a regular file: a FIFO or a device such as /dev/zero would never end.
+    std::error_code notRegular;
+    const bool regular = std::filesystem::is_regular_file(options.inputPath, notRegular);
+    std::ifstream file;
+    if (regular) file.open(options.inputPath, std::ios::binary);
     std::ostringstream text;
-    text << file.rdbuf();
-    const std::string error = file ? inputScript->parse(text.str()) : std::string("cannot read the file");
+    if (file) text << file.rdbuf();
+    const std::string error =
+        regular && file ? inputScript->parse(text.str()) : std::string("not a readable regular file");
     if (!error.empty()) {
       std::fprintf(stderr, "velmora: -input %s: %s\n", options.inputPath.c_str(), error.c_str());
       return 1;
@@ -259,8 +266,15 @@ int runGame(const RunOptions& options, const std::function<void()>& reportWindow
         "-input take effect\n",
         stderr);
   if (platform::NativeWindow::initializeVideo(options.headless)) {
-    std::fprintf(stderr, "velmora: no video: %s\n", platform::NativeWindow::lastError().c_str());
-    return 1;
+    if (options.headless) {
+      std::fprintf(stderr, "velmora: no video: %s\n", platform::NativeWindow::lastError().c_str());
+      return 1;
+    }
+    std::fprintf(stderr,
+                 "velmora: no display to open the game window on (%s); run with -headless to play "
+                 "without a window\n",
+                 platform::NativeWindow::lastError().c_str());
+    return kRunNoDisplay;
   }
   CVelmora* engine = nullptr;
   std::unique_ptr<CLayerEventTags> eventTags;  // outlives the window and its engine
@@ -303,6 +317,7 @@ int runGame(const RunOptions& options, const std::function<void()>& reportWindow
         return created;
       },
       windowOptions);
+  platform::catchShutdownSignals();
   const CMainWindow::CreateResult created = window->createFromConfiguration();
   int status = 0;
   if (created == CMainWindow::CreateResult::WINDOW_FAILED) {

@@ -19,8 +19,9 @@ struct RunOptions {
   int autoclick = 0;  // 0: no clicks
   std::string dumpVarsPath;
   std::string screenshotPath;
-  std::string inputPath;  // a timed input script (-input FILE)
+  std::string inputPath;             // a timed input script (-input FILE)
   bool forceSoftwareRender = false;  // the "fsr" switch
+  int logLevel = 0;                  // -log LEVEL; 0: the debug settings of "system.ini"
   // Print one line when the first frame has been presented, with the time since the
   // process started and since mainStarted (read at the top of main).
   bool reportFirstFrame = false;
@@ -47,8 +48,11 @@ struct FirstFrameFigures {
 };
 std::string formatFirstFrameReport(const FirstFrameFigures& figures);
 
+// The status of a run that found no display for its window (without -headless).
+constexpr int kRunNoDisplay = 3;
+
 // Runs the game; returns the process exit status (1 when it could not start, after
-// reportBootFailure).
+// reportBootFailure; kRunNoDisplay without a display).
 int runGame(const RunOptions& options, const std::function<void()>& reportWindowFailure,
             const std::function<void()>& reportBootFailure);
 

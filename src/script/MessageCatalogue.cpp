@@ -1,0 +1,196 @@
+// The catalogue table and its matcher. A message is matched piece by piece: the texts
+// between its "%s"/"%d" must appear in order, and what lies between them are the values
+// the English receives. A new message of the engine gets its line here.
+#include "script/MessageCatalogue.h"
+
+#include <cstdlib>
+
+namespace velmora {
+
+namespace {
+
+const std::vector<TCatalogueEntry> kCatalogue = {
+    // The scenario parser.
+    {"スクリプト内にラインタグを見つけましたが、タグ設定ファイルが見つからないため、無視されます。",
+     "a line tag was found, but the game has no tag.ini to define it: the line is ignored"},
+    {"スクリプト内にラインタグを見つけましたが、タグ設定ファイルに該当のタグの設定が見つからないか、不足して"
+     "いるため、"
+     "無視されます。",
+     "a line tag was found, but tag.ini does not define it (or not all its arguments): the line is ignored"},
+    {"elseif に対応する if が見つかりません。", "this [elseif] has no [if] before it"},
+    {"else の次に elseif がきています。", "an [elseif] comes after the [else] of its [if]"},
+    {"else に対応する if が見つかりません。", "this [else] has no [if] before it"},
+    {"else の次に else がきています。", "a second [else] in one [if]"},
+    {"/if に対応する if が見つかりません。", "this [/if] has no [if] to close"},
+    {"/loop に対応する loop が見つかりません。", "this [/loop] has no [loop] to close"},
+    {"&scpsupport modeパラメータが不正です。", "[&scpsupport]: the mode parameter is wrong"},
+    {"未知のプリプロセッサ %s が見つかりました。無視されます。", "unknown directive %s: ignored"},
+    // The engine core and the control tags.
+    {"未知のタグ、または未定義のマクロです。", "unknown tag, or a macro that is not defined"},
+    {"指定された場所は見つかりません。", "the script or label named here does not exist"},
+    {"対応する終了タグ (/if, /loop) が見つかりません。ファイルの終わりへ進みます。",
+     "this [if] or [loop] is never closed with [/if] or [/loop]: going on at the end of the file"},
+    {"サブルーチンの呼び出しが深すぎます（上限 %d 段）。%s のラベル \"%s\" は呼び出されません。",
+     "calls are nested too deeply (at most %d): %s, label \"%s\", is not called"},
+    {"%s: 右クリックスクリプトに leave ラベルが見つかりません。",
+     "%s: the right-click script has no label leave"},
+    {"%s: ファイルが見つかりません。", "%s: file not found"},
+    {"パラメータが不正です。", "wrong parameters"},
+    {"不正なパラメータです。", "wrong parameters"},
+    {"パラメータが不足しているか、間違っています。", "a parameter is missing or wrong"},
+    {"roleパラメータが必要です。", "the parameter role is needed"},
+    {"modeパラメータが不正です。", "the parameter mode is wrong"},
+    {"ファイルが見つかりません。", "file not found"},
+    {"書き込み先ファイルが作成できません。", "the file to write cannot be created"},
+    {"ファイルに書き込めません。", "cannot write the file"},
+    {"このアドレスは開けません。", "this address cannot be opened"},
+    {"保存先のファイル名が不正です。セーブデータの場所の中を指定してください。",
+     "the file name to save to is wrong: name a file inside the save folder"},
+    // The var tag.
+    {"positionパラメータまたはlengthパラメータに負の値が設定されています。",
+     "position or length is negative"},
+    {"positionパラメータとlengthパラメータの合計が、sourceパラメータの長さを超えています。",
+     "position plus length runs past the end of source"},
+    {"変換元(source)の指定がありません。", "source is missing"},
+    {"変換先文字コード(to)の指定がありません。", "the charset to convert to (to) is missing"},
+    {"変換先文字コード(to)の指定が不正です。", "the charset to convert to (to) is wrong"},
+    {"loadPngCommentsで対象のファイルが見つかりません", "loadPngComments: the file was not found"},
+    {"loadPngCommentsで対象のファイルからコメントを読み込めません",
+     "loadPngComments: cannot read the comments of the file"},
+    // Input.
+    {"left、top、hide、autohideのいずれかのパラメータが必要です。",
+     "one of the parameters left, top, hide and autohide is needed"},
+    {"leftとtopパラメータは両方必要です。", "left and top are needed together"},
+    {"leftパラメータが不正です。", "the parameter left is wrong"},
+    {"topパラメータが不正です。", "the parameter top is wrong"},
+    {"autohideパラメータが不正です。", "the parameter autohide is wrong"},
+    // Layers, tweens, animations and transitions.
+    {"指定されたファイルは見つからないか、非対応形式です。",
+     "the file named here does not exist or is not an image the engine reads"},
+    {"指定されたレイヤーが見つかりません。", "no layer has this id"},
+    {"指定されたアニメーションが見つかりません。", "no animation layer has this id"},
+    {"このレイヤーにはサーフェイスがありません。", "this layer has no image"},
+    {"このレイヤーはピクセル操作できません。", "the pixels of this layer cannot be edited"},
+    {"このアニメーションレイヤーにはサーフェイスが含まれていないフレームがあります。",
+     "a frame of this animation layer has no image"},
+    {"このアニメーションレイヤーにはピクセル操作できないフレームがあります。",
+     "the pixels of a frame of this animation layer cannot be edited"},
+    {"この画像は別のレイヤーに economize=\"1\" で読み込まれているため、使用できません。",
+     "this image was loaded by another layer with economize=\"1\" and cannot be used"},
+    {"イージング \"%s\" はありません。linear で動かします。", "there is no easing \"%s\": using linear"},
+    {"エクスターナルトランジション用のルール画像が読み込めません。",
+     "the rule image of the transition cannot be loaded"},
+    {"エクスターナルトランジション用のルール画像のフォーマットがグレースケールではありません。",
+     "the rule image of the transition is not a greyscale image"},
+    {"takessタグを実行せずにsavessタグが実行されました。", "[savess] ran before any [takess]"},
+    // Start-up and developer boxes.
+    {"起動エラー", "start-up error"},
+    {"ウィンドウの生成に失敗しました。\nデスクトップ解像度が低すぎることが原因の可能性があります。",
+     "the window could not be created; the desktop resolution may be too low"},
+    {"デスクトップ解像度が不足しているため起動できません。", "the desktop resolution is too low to start"},
+    {"起動スクリプトの読み込みに失敗しました。", "the boot script could not be loaded"},
+    {"パックファイルパス: ", "pack file: "},
+    {"パッチファイル状況: ", "patch volumes found: "},
+    {"ホームディレクトリ: ", "game folder: "},
+    {"セーブディレクトリ: ", "save folder: "},
+    {"起動スクリプトパス: ", "boot script: "},
+    {"デバッグ", "debug"},
+    {"読み込み済みのスクリプトを全て破棄し、\n現在のスクリプトを再読み込みしました。\nスクリプトを編集した場"
+     "合は、\n"
+     "実行位置がずれることによって、\n異常な動作になることがあります。",
+     "every loaded script was discarded and the current one loaded again; if you edited it, the "
+     "position may have moved and the game may behave oddly"},
+};
+
+struct TMatch {
+  std::size_t covered = 0;  // bytes of the message's own text found
+  std::vector<std::string> values;
+};
+
+// Splits a message at its "%s" and "%d"; pieces.size() == placeholders + 1.
+std::vector<std::string> piecesOf(const std::string& message) {
+  std::vector<std::string> pieces(1);
+  for (std::size_t i = 0; i < message.size(); ++i) {
+    if (message[i] == '%' && i + 1 < message.size() && (message[i + 1] == 's' || message[i + 1] == 'd')) {
+      pieces.emplace_back();
+      ++i;
+    } else {
+      pieces.back() += message[i];
+    }
+  }
+  return pieces;
+}
+
+// The pieces in order in text; a leading value runs from the start of the text (after
+// any indentation), a trailing one to its end.
+bool match(const std::string& text, const std::vector<std::string>& pieces, TMatch& result) {
+  std::size_t at = text.find_first_not_of(' ');
+  if (at == std::string::npos) return false;
+  std::size_t valueStart = at;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    const std::string& piece = pieces[i];
+    std::size_t found = piece.empty() ? (i + 1 == pieces.size() ? text.size() : at) : text.find(piece, at);
+    if (found == std::string::npos) return false;
+    if (i > 0) result.values.push_back(text.substr(valueStart, found - valueStart));
+    at = found + piece.size();
+    valueStart = at;
+    result.covered += piece.size();
+  }
+  return result.covered > 0;
+}
+
+std::string fill(const std::string& english, const std::vector<std::string>& values) {
+  std::string out;
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < english.size(); ++i) {
+    if (english[i] == '%' && i + 1 < english.size() && (english[i + 1] == 's' || english[i + 1] == 'd')) {
+      out += next < values.size() ? values[next++] : std::string();
+      ++i;
+    } else {
+      out += english[i];
+    }
+  }
+  return out;
+}
+
+bool localeIsJapanese() {
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return std::string(value).rfind("ja", 0) == 0;
+  }
+  return false;
+}
+
+bool& terminalEnglishSetting() {
+  static bool on = !localeIsJapanese();
+  return on;
+}
+
+}  // namespace
+
+const std::vector<TCatalogueEntry>& messageCatalogue() {
+  return kCatalogue;
+}
+
+std::string englishForMessage(const std::string& text) {
+  const TCatalogueEntry* best = nullptr;
+  TMatch bestMatch;
+  for (const TCatalogueEntry& entry : kCatalogue) {
+    TMatch candidate;
+    if (match(text, piecesOf(entry.message), candidate) && candidate.covered > bestMatch.covered) {
+      best = &entry;
+      bestMatch = std::move(candidate);
+    }
+  }
+  return best ? fill(best->english, bestMatch.values) : std::string();
+}
+
+bool terminalShowsEnglish() {
+  return terminalEnglishSetting();
+}
+
+void setTerminalShowsEnglish(bool on) {
+  terminalEnglishSetting() = on;
+}
+
+}  // namespace velmora
