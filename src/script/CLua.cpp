@@ -82,12 +82,13 @@ CLua::CLua(TSettings settings)
       m_logFilter(LUA_NOREF),
       m_apiObject(LUA_NOREF),
       m_methods(LUA_NOREF) {
-  const std::string limit = m_settings.callInstructionLimit != 0
-                                ? std::to_string(m_settings.callInstructionLimit) + "命令"
-                                : std::to_string(m_settings.callTimeLimitMs) + "ミリ秒";
-  m_guardMessage =
-      fromUtf8("Luaの処理が" + limit + "を超えても終わらないため中断しました（無限ループの可能性があります）",
-               m_settings.charset);
+  const bool counted = m_settings.callInstructionLimit != 0;
+  std::string guard =
+      counted ? "Luaの処理が%s命令を超えても終わらないため中断しました（無限ループの可能性があります）"
+              : "Luaの処理が%sミリ秒を超えても終わらないため中断しました（無限ループの可能性があります）";
+  guard.replace(guard.find("%s"), 2,
+                std::to_string(counted ? m_settings.callInstructionLimit : m_settings.callTimeLimitMs));
+  m_guardMessage = fromUtf8(guard, m_settings.charset);
   m_state = luaL_newstate();
   if (m_state == nullptr) return;
   TCall call{TCall::SETUP, this};
