@@ -71,6 +71,15 @@ const std::vector<TCatalogueEntry> kCatalogue = {
      "a Lua call ran past %s instructions and was stopped (an endless loop?)"},
     {"Luaの処理が%sミリ秒を超えても終わらないため中断しました（無限ループの可能性があります）",
      "a Lua call ran past %s milliseconds and was stopped (an endless loop?)"},
+    // The parser's byte checks and the log's own summaries.
+    {"文字コードとして正しくないバイトがあります。", "bytes that are not valid in the charset"},
+    {"NUL バイトがあります。ここから後ろは読み込まれません。",
+     "a NUL byte: the rest of the file is not read"},
+    {"（1フレームのログが上限を超えたため、%d行を省略しました）",
+     "(one frame logged too many lines: %d lines left out)"},
+    {"（直前の行がさらに%d回繰り返されました）", "(the line before was repeated %d more times)"},
+    {"（直前の%d行の並びが繰り返され、さらに%d行続きました）",
+     "(the %d lines before repeated, %d more lines of them)"},
     // The engine core and the control tags.
     {"1フレームに%llu個のブロックを待ちなしで実行しました。続きは次のフレームで実行します。",
      "%llu blocks ran in one frame without a wait: the rest runs in the next frame"},
