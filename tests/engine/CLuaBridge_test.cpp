@@ -296,6 +296,22 @@ TEST_F(LuaBridgeTest, RunawayHandlerIsStoppedAndTheGameGoesOn) {
   EXPECT_EQ(recorded, std::vector<std::string>{"after=wait"});
 }
 
+TEST_F(LuaBridgeTest, RecursionThroughTheEngineEndsWithAnErrorAtTheBottom) {
+  enableLog(1);
+  addScript("main.iet", ScriptBuilder()
+                            .tag("calllua", P{{"function", "down"}})
+                            .tag("record", P{{"after", "1"}})
+                            .tag("wait", P{{"input", "1"}, {"time", "100000"}}));
+  lua("depth = 0 function down(e) depth = depth + 1 ; e:tag({'calllua', ['function'] = 'down'}) end");
+  bootAndRun();
+  // Lua's own limit on nested C calls ends the chain; every level above returns normally.
+  EXPECT_GT(std::stoi(global("depth")), 50);
+  EXPECT_LT(std::stoi(global("depth")), 1000);
+  EXPECT_TRUE(loggedPart("C stack overflow"));
+  EXPECT_EQ(recorded, std::vector<std::string>{"after=1"});
+  EXPECT_EQ(engine->status(), CVelmora::STATUS_CLICK_WAIT);
+}
+
 TEST_F(LuaBridgeTest, ResetKeepsGlobalsAndFiltersButEmptiesHandlers) {
   addScript(
       "main.iet",
