@@ -43,6 +43,7 @@ class CEngineInput : public IRoleInput {
   }
   void updateCursor(int now) override { m_cursor.update(now); }
   void showCursor() override { m_cursor.setHidden(false); }
+  CVelmoraInput* keyState() override { return &m_input; }
 
  private:
   mutable CVelmoraInput m_input;

@@ -36,6 +36,7 @@ CVelmora::CVelmora(Services services)
       m_configuration(services.configuration ? services.configuration : &CConfiguration::empty()),
       m_systemUi(services.systemUi ? std::move(services.systemUi) : std::make_unique<CHeadlessSystemUi>()),
       m_charset(defaultCharset()),
+      m_random(static_cast<std::mt19937::result_type>(std::time(nullptr))),
       m_variables(std::move(services.variables)),
       m_scripts(m_charset, filesOrDefault(std::move(services.files)), std::move(services.parser)),
       m_log(m_charset) {
@@ -191,6 +192,7 @@ void CVelmora::resetState() {
   m_buttonHandlers.clear();
   m_firedThisFrame = {};
   for (IFrameParticipant* participant : m_participants) participant->reset();
+  if (m_scriptHooks.boot) m_scriptHooks.boot();
 }
 
 bool CVelmora::boot(bool keepVariables) {
@@ -372,7 +374,12 @@ void CVelmora::setStatus(int status) {
   m_caret.status = status;
   switch (status) {
     case STATUS_RUN:
+      if (m_caret.previousStatus == STATUS_CLICK_WAIT && m_scriptHooks.clickWaitOut)
+        m_scriptHooks.clickWaitOut();
       m_caret.resetWait();
+      break;
+    case STATUS_CLICK_WAIT:
+      if (m_scriptHooks.clickWaitIn) m_scriptHooks.clickWaitIn();
       break;
     case STATUS_HIDDEN:
       if (m_caret.previousStatus != STATUS_HIDDEN && m_stage)

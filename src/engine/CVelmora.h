@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -75,6 +76,16 @@ class CVelmora : public IScriptHost, public IEventHost, public IWindowEngine {
     std::function<int(const CScriptBlock& handler, std::string& error)> event;
   };
 
+  // The script bridge's hooks into the frame and the status machine (the Lua event
+  // handlers); each is optional.
+  struct ScriptHooks {
+    std::function<void()> enterFrame;    // every frame, after the deferred calls
+    std::function<void()> clickWaitIn;   // on entering status 1
+    std::function<void()> clickWaitOut;  // on entering status 0 from status 1
+    std::function<void()> debugSkipOut;  // when a debug skip ends
+    std::function<void()> boot;          // every boot (a reset too)
+  };
+
   // Calls deeper than this fail with a log line instead of growing without bound.
   static constexpr std::size_t kMaxCallDepth = 10000;
   // The family of tags registered after the engine's own families (Services::installTags,
@@ -133,6 +144,10 @@ class CVelmora : public IScriptHost, public IEventHost, public IWindowEngine {
   // as is a tag of an engine family that the tag schema does not declare in that family.
   void registerTag(const std::string& name, TagHandler handler) override;
   void setFilters(Filters filters) { m_filters = std::move(filters); }
+  void setScriptHooks(ScriptHooks hooks) { m_scriptHooks = std::move(hooks); }
+  // The engine's generator (MT19937 seeded once with the time in seconds), shared by
+  // the var tag and Lua.
+  std::mt19937& randomGenerator() { return m_random; }
   bool hasTag(const std::string& name) const { return m_tags.has(name); }
   // Every registered tag name, sorted (tests and tools compare it with the tag schema).
   std::vector<std::string> tagNames() const { return m_tags.names(); }
@@ -186,6 +201,8 @@ class CVelmora : public IScriptHost, public IEventHost, public IWindowEngine {
   const std::deque<CCaret>& callStack() const { return m_callStack; }
   bool rightClickActive() const { return m_rightClick.active(); }
   CScriptLog& logger() { return m_log; }
+  // The per-code key state, nullptr without input.
+  CVelmoraInput* keyInput() { return m_input ? m_input->keyState() : nullptr; }
 
   // IScriptHost
   IScriptVariables& variables() override { return *m_variables; }
@@ -274,6 +291,8 @@ class CVelmora : public IScriptHost, public IEventHost, public IWindowEngine {
   CSaveChunks m_saveChunks;
   std::unique_ptr<CVariablesSaveChunk> m_variablesChunk;
   Filters m_filters;
+  ScriptHooks m_scriptHooks;
+  std::mt19937 m_random;
   CScriptSettings m_settings;
   bool m_automode = false;
   bool m_commandSkip = false;

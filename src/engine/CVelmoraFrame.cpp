@@ -20,6 +20,8 @@ void CVelmora::frameBookkeeping() {
   std::vector<std::function<void()>> deferred;
   deferred.swap(m_deferred);
   for (auto& call : deferred) call();
+  // Lua's onEnterFrame runs after the deferred calls, before the cursor and the script.
+  if (m_scriptHooks.enterFrame) m_scriptHooks.enterFrame();
 }
 
 bool CVelmora::applyKeyActions() {
@@ -267,8 +269,9 @@ void CVelmora::switchScreenMode(bool byMaximize) {
 }
 
 void CVelmora::endDebugSkip() {
-  // The debugger's capture and the onDebugSkipOut handler join with the Lua bridge.
+  // The debugger's capture joins with the debugger link.
   m_debugSkipTarget = -1;
+  if (m_scriptHooks.debugSkipOut) m_scriptHooks.debugSkipOut();
 }
 
 }  // namespace velmora

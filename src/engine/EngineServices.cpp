@@ -1,7 +1,8 @@
-// The engine's usual services: the variable store (which the "var" tag family works on)
-// and the scenario parser.
+// The engine's usual services: the variable store (which the "var" tag family works on),
+// the scenario parser and the Lua bridge.
 #include "engine/EngineServices.h"
 
+#include "engine/CLuaBridge.h"
 #include "file/Charset.h"
 #include "script/CEngineVariables.h"
 #include "script/CVelmoraParser.h"
@@ -26,6 +27,7 @@ CVelmora::Services makeEngineServices() {
   CVelmora::Services services;
   services.variables = std::make_unique<CEngineVariables>(defaultCharset());
   services.parser = parseScenario;
+  services.installTags = [](CVelmora& engine) { CLuaBridge::install(engine); };
   return services;
 }
 

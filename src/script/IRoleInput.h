@@ -12,6 +12,8 @@
 
 namespace velmora {
 
+class CVelmoraInput;
+
 class IRoleInput {
  public:
   enum Role {
@@ -72,6 +74,9 @@ class IRoleInput {
   virtual void updateCursor(int now) {}
   // Shows the cursor (boot).
   virtual void showCursor() {}
+  // The per-code key state behind the roles (the scripts' key questions and overrides);
+  // nullptr when this input has none.
+  virtual CVelmoraInput* keyState() { return nullptr; }
 };
 
 }  // namespace velmora

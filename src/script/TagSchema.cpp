@@ -93,6 +93,12 @@ std::vector<TTagSchema> controlTags() {
        "control",
        "Calls a function of a native library with one text; the answer goes to result.",
        {req("module", K::TEXT), req("method", K::TEXT), opt("param", K::TEXT), opt("result", K::VARIABLE)}},
+      {"calllua",
+       "control",
+       "Calls a global Lua function (a dotted name reaches into tables) with the engine object and all "
+       "parameters of the tag as a table.",
+       {req("function", K::TEXT)},
+       true},
       {"lua",
        "control",
        "Lua code up to [/lua]; it runs when the script file is loaded.",

@@ -16,6 +16,8 @@
 #include "input/CInputScript.h"
 #include "input/CScriptedInputSource.h"
 #include "input/sdl/SdlInputSource.h"
+#include "platform/Browser.h"
+#include "platform/FileSystem.h"
 #include "platform/NativeLibrary.h"
 #include "platform/NativeWindow.h"
 #include "platform/ProcessStats.h"
@@ -80,6 +82,12 @@ class CMainWindowUi : public ISystemUi {
   }
   bool isFullScreen() const override { return m_window.isFullScreen(); }
   bool isMinimized() const override { return m_window.native().isMinimized(); }
+  void writeClipboard(const std::string& utf8Text) override {
+    platform::NativeWindow::setClipboardText(utf8Text);
+  }
+  void shellExecute(const std::string& utf8File, const std::string& utf8Option, bool wait) override {
+    platform::openDocument(platform::toNativePath(utf8File, CharsetUtf8), utf8Option, wait);
+  }
 
  private:
   CMainWindow& m_window;
