@@ -181,8 +181,6 @@ std::shared_ptr<CAnimationTags> registerAnimationTags(IScriptHost& host, IEventH
   IScriptHost* owner = &host;
   tags->setDebugSkipping([owner] { return owner->debugSkipping(); });
   events.registerTag("anime", [tags](CScriptBlock& block, bool replaying) { tags->anime(block, replaying); });
-  events.registerTag("animedel",
-                     [tags](CScriptBlock& block, bool replaying) { tags->animedel(block, replaying); });
   return tags;
 }
 

@@ -62,9 +62,9 @@ class CAnimationTags {
   CAnimationLayer::Clock m_clock;
 };
 
-// Registers "anime" and "animedel" with the engine. deleteLayer is the engine's one
-// "lydel" operation (also registered as "lydel" by the layer tags); the returned object
-// lives as long as the registrations.
+// Registers "anime" with the engine ("animedel" is the layer tags' "lydel", registered by
+// them). deleteLayer is the engine's one "lydel" operation; the returned object lives as
+// long as the registrations.
 std::shared_ptr<CAnimationTags> registerAnimationTags(IScriptHost& host, IEventHost& events, IStage& stage,
                                                       std::shared_ptr<ILayerRecords> records,
                                                       CAnimationTags::DeleteLayer deleteLayer = {});

@@ -1,8 +1,7 @@
 // CLayer: the image layer. It shows a surface (or the part of it selected by the clip
-// rectangle) through its world matrix, optionally through a mask, and draws itself by
-// resampling into a render cache that is then composed onto the renderer's current
-// target. A pure move reuses the cache; an unscaled, unrotated layer without clip, mask
-// or colour effect is composed straight from its surface.
+// rectangle) through its world matrix, optionally through a mask, hit-tests and drags
+// with the pointer and keeps its event handlers. It draws by describing itself to the
+// renderer (TDrawItem) through a draw cache the renderer made for it.
 #pragma once
 
 #include "display/CDisplayObject.h"
@@ -36,14 +35,13 @@ class CLayer : public ILayer, public CDisplayObject {
   void setHandlerEnabled(int kind, bool enabled) override;
   void beginDrag(const TPoint<float>& pointer) override;
 
-  std::shared_ptr<ISurface> getRenderCache() const { return m_renderCache; }
+  // What the renderer keeps for this layer; empty before the first draw.
+  IDrawCache* getDrawCache() const { return m_drawCache.get(); }
+  // The layer as the renderer draws it at world with alpha; contentChanged from flags.
+  TDrawItem describe(const CMatrix2D& world, float alpha, std::uint32_t flags) const;
   void setDragHandler(const LayerHandler& handler) { setHandler(LAYER_EVENT_DRAG, handler); }
   // Whether the pointer at (px, py) in parent-of-root coordinates hits the layer.
   bool hitTest(float px, float py) const;
-  // Resamples the surface through world into the render cache when needed.
-  void prepareRenderCache(const CMatrix2D& world, std::uint32_t flags, bool filter);
-  // Rebuilds the 8-bit alpha map of the mask transition (when one is on).
-  void updateMaskAlphaMap();
 
   // CDisplayObject
   float getWidth() const override;
@@ -56,16 +54,10 @@ class CLayer : public ILayer, public CDisplayObject {
   void onUpdate(const CMatrix2D& world, float alpha, std::uint32_t flags) override;
   bool isHovered() const { return m_hover; }
 
-  const TRect<int>& getDestination() const { return m_destination; }
   const TPoint<float>& getDragStartPointer() const { return m_dragStartPointer; }
   const TPoint<float>& getDragStartPosition() const { return m_dragStartPosition; }
 
  private:
-  TRect<int> sourceRect() const;
-  bool hasColorEffect() const { return getNegative() || getGrayscale() || getColorMultiply() != 0; }
-  void resample(const CMatrix2D& world, bool filter);
-  void applyColorEffects(ISurface& cache) const;
-  void drawCache(ISurface& target, float alpha);
   bool handlerLive(int kind) const { return !m_handlers[kind].empty() && m_handlerEnabled[kind]; }
   bool dragging() const { return m_dragStartPointer.x != -1 || m_dragStartPointer.y != -1; }
   void fireIfLive(int kind) const;
@@ -75,10 +67,8 @@ class CLayer : public ILayer, public CDisplayObject {
   std::shared_ptr<IGraphicsRenderer> m_renderer;
   std::shared_ptr<ISurface> m_surface;
   std::shared_ptr<ISurface> m_mask;
-  std::shared_ptr<ISurface> m_maskAlphaMap;
   int m_maskVague = -1;
   int m_maskStep = 0;
-  int m_maskMapVague = -1, m_maskMapStep = 0;  // the transition the alpha map was built for
   int m_clickableThreshold = 0;
   bool m_draggable = false;
   TRect<float> m_dragArea;
@@ -90,10 +80,7 @@ class CLayer : public ILayer, public CDisplayObject {
   TPoint<float> m_dragStartPointer{-1, -1};
   TPoint<float> m_dragStartPosition;
   CMatrix2D m_inverseWorld;
-  TRect<int> m_destination;
-  std::shared_ptr<ISurface> m_renderCache;
-  bool m_rebuild = true;
-  bool m_cutAtEdge = false;
+  std::unique_ptr<IDrawCache> m_drawCache;
 };
 
 // A new, empty image layer drawn by renderer.

@@ -238,11 +238,23 @@ void CLayerEventTags::delonvideofinish(CScriptBlock& block, bool) {
 }
 
 void CLayerEventTags::setonsoundfinish(CScriptBlock& block, bool) {
-  m_soundFinish[block.get("id")] = handlerBlock(block);
+  if (m_soundFinishSet)
+    m_soundFinishSet(block);
+  else
+    m_soundFinish[block.get("id")] = handlerBlock(block);
 }
 
 void CLayerEventTags::delonsoundfinish(CScriptBlock& block, bool) {
-  m_soundFinish.erase(block.get("id"));
+  if (m_soundFinishRemove)
+    m_soundFinishRemove(block);
+  else
+    m_soundFinish.erase(block.get("id"));
+}
+
+void CLayerEventTags::handSoundFinishTo(std::function<void(CScriptBlock&)> set,
+                                        std::function<void(CScriptBlock&)> remove) {
+  m_soundFinishSet = std::move(set);
+  m_soundFinishRemove = std::move(remove);
 }
 
 void CLayerEventTags::setonwindowbutton(CScriptBlock& block, bool) {

@@ -53,6 +53,9 @@ class CLayerEventTags {
   // Reports the end of a video or sound to the engine (forced kind 0) when a handler is set.
   void videoFinished(const std::string& id);
   void soundFinished(const std::string& id);
+  // A sound unit that keeps sound-end handlers with its playing sounds takes the blocks
+  // of "setonsoundfinish"/"delonsoundfinish" instead of the table here.
+  void handSoundFinishTo(std::function<void(CScriptBlock&)> set, std::function<void(CScriptBlock&)> remove);
 
   // Event kind by "type" name ("click" ... "dragout"); -1 when unknown.
   static int kindOf(const std::string& type);
@@ -90,6 +93,8 @@ class CLayerEventTags {
   std::map<int, CScriptBlock> m_push[2];
   std::map<std::string, CScriptBlock> m_videoFinish;
   std::map<std::string, CScriptBlock> m_soundFinish;
+  std::function<void(CScriptBlock&)> m_soundFinishSet;
+  std::function<void(CScriptBlock&)> m_soundFinishRemove;
 };
 
 }  // namespace velmora

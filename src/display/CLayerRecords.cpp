@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "save/CSerializer.h"
+
 namespace velmora {
 
 void CLayerRecords::reset(const std::string& id, const CScriptBlock& block) {
@@ -51,6 +53,45 @@ const CLayerRecords::Blocks& CLayerRecords::get(const std::string& id) const {
   static const Blocks kNone;
   auto it = m_records.find(id);
   return it != m_records.end() ? it->second : kNone;
+}
+
+void CLayerRecords::writeSave(CSerializer& out) const {
+  out.field(1);
+  out.put(static_cast<std::uint32_t>(m_records.size()));
+  std::uint32_t field = 2;
+  for (const auto& [id, blocks] : m_records) {
+    out.field(field++, true);
+    out.field(1);
+    out.put(id);
+    out.field(2);
+    out.put(blocks);
+    out.endObject();
+  }
+}
+
+bool CLayerRecords::readSave(CSerializer& in, std::uint32_t, std::string& error) {
+  std::uint32_t count = 0;
+  if (in.select(1) || in.get(count)) {
+    error = "レイヤーの記録が読み込めません。";
+    return true;
+  }
+  Map records;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    std::string id;
+    Blocks blocks;
+    bool bad = in.select(2 + i, true);
+    if (!bad) {
+      bad = in.select(1) || in.get(id) || in.select(2) || in.get(blocks);
+      in.endObject();
+    }
+    if (bad) {
+      error = "レイヤーの記録が壊れています。";
+      return true;
+    }
+    records[id] = std::move(blocks);
+  }
+  m_records = std::move(records);
+  return false;
 }
 
 }  // namespace velmora

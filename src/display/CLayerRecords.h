@@ -1,6 +1,6 @@
 // CLayerRecords: for each layer id, the tag blocks that rebuild that layer when a save
 // is loaded. Ids are the dotted layer ids ("!" for the root); a block's "id" parameter
-// always names the id it is kept under.
+// always names the id it is kept under. The records are the layers' part of a game save.
 #pragma once
 
 #include <functional>
@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "display/ILayerRecords.h"
+#include "save/ISaveParticipant.h"
 #include "script/CScriptBlock.h"
 
 namespace velmora {
 
-class CLayerRecords : public ILayerRecords {
+class CLayerRecords : public ILayerRecords, public ISaveParticipant {
  public:
   using Blocks = std::vector<CScriptBlock>;
   using Map = std::map<std::string, Blocks>;
@@ -43,6 +44,13 @@ class CLayerRecords : public ILayerRecords {
   void appendRecord(const std::string& id, const CScriptBlock& block) override { append(id, block); }
   void removeRecords(const std::string& id) override { remove(id); }
   void clear() { m_records.clear(); }
+
+  // The save chunk "layers" (version 1): every id with its blocks. Reading replaces the
+  // records only when the whole chunk reads.
+  std::string saveId() const override { return "layers"; }
+  std::uint32_t saveVersion() const override { return 1; }
+  void writeSave(CSerializer& out) const override;
+  bool readSave(CSerializer& in, std::uint32_t version, std::string& error) override;
 
  private:
   Map m_records;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "display/CLayer.h"
+#include "render/CSurfaceLock.h"
 #include "render/IGraphicsRenderer.h"
 
 namespace velmora {
@@ -238,8 +239,10 @@ void CLayerSet::renderIntermediate(int page, std::uint32_t) {
   drawChildrenDirect(origin, 1.0f);
   // Nothing was drawn: the surface must not keep the previous picture.
   if (m_renderer->getPendingClear() == 1) surface.clear();
-  surface.lock();
-  surface.extendEdges();
+  {
+    CSurfaceLock lock(surface);
+    surface.extendEdges();
+  }
   m_renderer->setRenderTarget(savedTarget);
   m_renderer->setPendingClear(savedClear);
   m_redraw &= ~(page == m_forePage ? 1 : 2);

@@ -17,6 +17,7 @@
 #include "display/IStage.h"
 #include "display/LayerEvents.h"
 #include "render/CPng.h"
+#include "render/CSurfaceLock.h"
 #include "render/CSurfaceManager.h"
 #include "render/IGraphicsRenderer.h"
 #include "save/CSaveStorage.h"
@@ -84,8 +85,6 @@ CLayerTags::CLayerTags(IScriptHost& host, IStage& stage, THooks hooks, CTweenReg
 
 CLayerTags::~CLayerTags() {
   m_sequence.discard();
-  // The registry outlives the engine whose event callback the report calls.
-  if (m_reportsToEngine) m_registry.setEndReport({});
 }
 
 void CLayerTags::registerTags(const Registrar& registrar) {
@@ -116,12 +115,6 @@ std::shared_ptr<CLayerTags> CLayerTags::install(IScriptHost& host, IEventHost& e
   unit->registerTags([&events, tags](const std::string& name, TagHandler handler) {
     events.registerTag(name,
                        [tags, handler](CScriptBlock& block, bool replaying) { handler(block, replaying); });
-  });
-  unit->m_reportsToEngine = true;
-  unit->m_registry.setEndReport([&events](const CTweenRegistry::Handler& handler) {
-    CScriptBlock block("handler");
-    for (const auto& entry : handler) block.set(entry.first, entry.second);
-    events.onEvent(0, true, block);
   });
   return tags;
 }
@@ -403,9 +396,11 @@ void CLayerTags::lysave(CScriptBlock& block, bool) {
   if (!hasExtension(name)) name += ".png";
   std::vector<std::uint8_t> bytes;
   bytes.reserve(102400);
-  surface->lock();
-  const bool encodeFailed = CPng::savePng(*surface, bytes, 6);
-  surface->unlock();
+  bool encodeFailed;
+  {
+    CSurfaceLock lock(*surface);
+    encodeFailed = CPng::savePng(*surface, bytes, 6);
+  }
   if (encodeFailed) {
     m_host.logBlock(1, block, "%s", kNoSurface);
     return;

@@ -47,9 +47,9 @@ class CLayerTags {
 
   // Registers every tag of this unit under its name.
   void registerTags(const Registrar& registrar);
-  // Builds the unit for an engine: registers the tags with events, keeps its layer
-  // records in records and routes tween-end handlers to the event callback (kind 0,
-  // forced). Absent hooks default to the host's debug skip and the logic pass's pointer.
+  // Builds the unit for an engine: registers the tags with events and keeps its layer
+  // records in records (the engine routes tween-end handlers to its events itself). Absent hooks default to
+  // the host's debug skip and the logic pass's pointer.
   static std::shared_ptr<CLayerTags> install(IScriptHost& host, IEventHost& events, IStage& stage,
                                              std::shared_ptr<CLayerRecords> records, THooks hooks);
   // The pointer of the logic pass that is running (see CLayerEventScope).
@@ -103,7 +103,6 @@ class CLayerTags {
   IStage& m_stage;
   THooks m_hooks;
   CTweenRegistry& m_registry;
-  bool m_reportsToEngine = false;
   std::shared_ptr<CLayerRecords> m_records = std::make_shared<CLayerRecords>();
   CTweenSequence m_sequence;
   // Tweens started on message layers, by id ("~name"); ended ones are pruned lazily.

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "display/CLayer.h"
-#include "render/CGdiRenderer.h"
 #include "render/CSurface.h"
+#include "render/RendererTable.h"
 
 namespace velmora {
 
@@ -57,13 +57,10 @@ void CStage::discardLayers() {
 }
 
 void CStage::createRenderer(const TSettings& settings, const std::shared_ptr<IRenderWindow>& window) {
-  // Only the software renderer exists so far; forceSoftware matters once there is a
-  // GPU renderer to try first.
-  (void)settings.forceSoftware;
-  auto renderer = CGdiRenderer::create();
-  m_valid = !renderer->initialize(window);
-  m_software = true;
-  m_renderer = renderer;
+  TChosenRenderer chosen = chooseRenderer(window, settings.forceSoftware);
+  m_valid = chosen.valid;
+  m_software = chosen.software;
+  m_renderer = std::move(chosen.renderer);
 }
 
 void CStage::createSideBars() {

@@ -6,6 +6,7 @@
 
 #include "display/CVelmoraLayer.h"
 #include "display/IAnimationFrames.h"
+#include "render/CSurfaceLock.h"
 #include "render/IGraphicsRenderer.h"
 #include "render/PixelOperations.h"
 
@@ -21,7 +22,7 @@ constexpr const char* kFrameNotEditable =
     "このアニメーションレイヤーにはピクセル操作できないフレームがあります。";
 
 bool isAddressable(ISurface& surface) {
-  surface.lock();
+  CSurfaceLock lock(surface);
   return surface.getRow(0) != nullptr;
 }
 

@@ -15,7 +15,7 @@ namespace {
 const char* const kPlaceNotFound = "指定された場所は見つかりません。";
 }
 
-void CControlTags::registerTags(CVelmora& engine) {
+void CControlTags::registerTags(IEventHost& engine) {
   auto plain = [this](void (CControlTags::*member)(CScriptBlock&)) {
     return [this, member](CScriptBlock& block, bool) { (this->*member)(block); };
   };
@@ -89,23 +89,21 @@ void CControlTags::wait(CScriptBlock& block) {
     int startTime = 0;
     if (!sound || !sound->channelSound(block.get("se"), id, startTime)) return;
     if (!block.has("time")) {
-      caret.waitSound = true;
-      caret.soundName = block.get("se");
-      caret.soundHandle = id;
+      m_host.beginWait(CCaret::kSoundWait, block.get("se"));
     } else {
       if (startTime == 0) return;
       caret.waitTime = true;
       caret.setDeadline(startTime, tagparam::integer(block, "time"));
     }
   } else if (block.has("video")) {
-    caret.waitVideo = true;
-    caret.videoName = block.get("video");
+    m_host.beginWait(CCaret::kVideoWait, block.get("video"));
   } else {
     const int scenario = tagparam::integer(block, "scenario");
     if (scenario == 1) {
-      caret.waitTextTween = true;
+      m_host.beginWait(CCaret::kTextWait, "");
     } else if (scenario == 2) {
-      caret.waitSecondTween = true;
+      // The message layer's second tween.
+      m_host.beginWait(CCaret::kTextWait, "second");
     } else {
       caret.waitTime = true;
       caret.setDeadline(m_host.now(), tagparam::integer(block, "time"));

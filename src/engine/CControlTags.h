@@ -9,13 +9,13 @@
 namespace velmora {
 
 class CScriptBlock;
-class CVelmora;
+class IEventHost;
 class IScriptHost;
 
 class CControlTags {
  public:
   explicit CControlTags(IScriptHost& host) : m_host(host) {}
-  void registerTags(CVelmora& engine);
+  void registerTags(IEventHost& engine);
 
   void jump(CScriptBlock& block);
   void call(CScriptBlock& block);

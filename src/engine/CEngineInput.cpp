@@ -28,4 +28,15 @@ void CEngineInput::setScreenLayout(float scale, float offsetX, float offsetY) {
   m_input.setOffset(offsetX, offsetY);
 }
 
+IRoleInput::TPointerState CEngineInput::pointerState() const {
+  TPointerState pointer;
+  const TPoint<float> position = m_input.getMousePoint();
+  pointer.x = position.x;
+  pointer.y = position.y;
+  pointer.leftDecide = m_input.isDecide(1);
+  pointer.leftDown = m_input.isDown(1);
+  pointer.leftDownEdge = m_input.isDownEdge(1);
+  return pointer;
+}
+
 }  // namespace velmora

@@ -30,6 +30,10 @@ class CEngineInput : public IRoleInput {
   bool roleDecided(int role) const override { return m_keyConfig->isRoleDecided(role); }
   bool roleDown(int role) const override { return m_keyConfig->isRoleDown(role); }
   bool keyDecided(int virtualKey) const override { return m_input.isDecide(virtualKey); }
+  TPointerState pointerState() const override;
+  bool keyPushed(int key, bool repeat) const override {
+    return repeat ? m_input.isPush(key) : m_input.isDecide(key);
+  }
   void resetRoles() override { m_keyConfig = std::make_unique<CVelmoraKeyConfig>(&m_input); }
   void windowEvent(const platform::WindowEvent& event, int now) override;
   bool configureRole(int role, const std::vector<int>& codes) override;
@@ -39,6 +43,7 @@ class CEngineInput : public IRoleInput {
   }
   void updateCursor(int now) override { m_cursor.update(now); }
   void showCursor() override { m_cursor.setHidden(false); }
+  CVelmoraInput* keyState() override { return &m_input; }
 
  private:
   mutable CVelmoraInput m_input;

@@ -10,7 +10,7 @@ namespace velmora {
 
 using tagparam::onUnlessZero;
 
-void CModeTags::registerTags(CVelmora& engine) {
+void CModeTags::registerTags(IEventHost& engine) {
   auto plain = [this](void (CModeTags::*member)(CScriptBlock&)) {
     return [this, member](CScriptBlock& block, bool) { (this->*member)(block); };
   };

@@ -6,13 +6,13 @@
 namespace velmora {
 
 class CScriptBlock;
-class CVelmora;
+class IEventHost;
 class IScriptHost;
 
 class CModeTags {
  public:
   explicit CModeTags(IScriptHost& host) : m_host(host) {}
-  void registerTags(CVelmora& engine);
+  void registerTags(IEventHost& engine);
 
   void automode(CScriptBlock& block);
   void skip(CScriptBlock& block);

@@ -16,7 +16,7 @@
 
 namespace velmora {
 
-void CSystemTags::registerTags(CVelmora& engine) {
+void CSystemTags::registerTags(IEventHost& engine) {
   auto plain = [this](void (CSystemTags::*member)(CScriptBlock&)) {
     return [this, member](CScriptBlock& block, bool) { (this->*member)(block); };
   };

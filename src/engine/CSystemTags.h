@@ -5,13 +5,13 @@
 namespace velmora {
 
 class CScriptBlock;
-class CVelmora;
+class IEventHost;
 class IScriptHost;
 
 class CSystemTags {
  public:
   explicit CSystemTags(IScriptHost& host) : m_host(host) {}
-  void registerTags(CVelmora& engine);
+  void registerTags(IEventHost& engine);
 
   void debug(CScriptBlock& block);
   void debugPrint(CScriptBlock& block);

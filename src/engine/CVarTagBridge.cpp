@@ -34,8 +34,11 @@ void writeLayerProperties(CVelmoraVariables& variables, const std::string& prefi
 
 }  // namespace
 
-CVarTagBridge::CVarTagBridge(CVelmora& engine, CVelmoraVariables& store)
-    : m_engine(engine), m_store(store), m_random(std::random_device{}()) {}
+CVarTagBridge::CVarTagBridge(CVelmora& engine, CVelmoraVariables& store) : m_engine(engine), m_store(store) {}
+
+std::mt19937& CVarTagBridge::randomGenerator() {
+  return m_engine.randomGenerator();
+}
 
 void CVarTagBridge::logBlock(int level, const CScriptBlock& block, const std::string& message) {
   m_engine.logBlock(level, block, "%s", message.c_str());

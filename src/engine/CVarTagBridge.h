@@ -4,8 +4,6 @@
 // engine does not have stay unanswered and change nothing.
 #pragma once
 
-#include <random>
-
 #include "script/IVarTagHost.h"
 
 namespace velmora {
@@ -20,7 +18,7 @@ class CVarTagBridge : public IVarTagHost {
   void logBlock(int level, const CScriptBlock& block, const std::string& message) override;
   int charset() const override;
   const CConfiguration& configuration() const override;
-  std::mt19937& randomGenerator() override { return m_random; }
+  std::mt19937& randomGenerator() override;
   bool answerEngineState(const std::string& function, const CScriptBlock& block) override;
 
  private:
@@ -29,7 +27,6 @@ class CVarTagBridge : public IVarTagHost {
 
   CVelmora& m_engine;
   CVelmoraVariables& m_store;
-  std::mt19937 m_random;
 };
 
 }  // namespace velmora

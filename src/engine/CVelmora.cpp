@@ -4,21 +4,16 @@
 #include "engine/CVelmora.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <ctime>
 
-#include "display/CAnimationTags.h"
-#include "display/CLayer.h"
-#include "display/CLayerEditTag.h"
-#include "display/CTransitionTags.h"
+#include "display/CStageOverlay.h"
 #include "display/CTweenRegistry.h"
-#include "display/ILayer.h"
-#include "engine/CControlTags.h"
-#include "engine/CModeTags.h"
-#include "engine/CSystemTags.h"
-#include "file/CIni.h"
+#include "engine/CFrameStep.h"
+#include "engine/CSystemVariables.h"
+#include "engine/TagFamilies.h"
 #include "file/CVelmoraPackFile.h"
 #include "file/Charset.h"
+#include "script/CVariablesSaveChunk.h"
+#include "script/TagSchema.h"
 
 namespace velmora {
 
@@ -32,26 +27,6 @@ std::shared_ptr<CFileFactory> filesOrDefault(std::shared_ptr<CFileFactory> files
   return files ? files : std::make_shared<CVelmoraPackFileFactory>();
 }
 
-// The build's date in the layout "Thu May  9 03:14:56 2019".
-std::string buildDate() {
-  static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  static const char* const weekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-  const std::string date = __DATE__;  // "Mmm dd yyyy"
-  std::tm when{};
-  for (int month = 0; month < 12; ++month) {
-    if (date.compare(0, 3, months[month]) == 0) when.tm_mon = month;
-  }
-  when.tm_mday = std::atoi(date.c_str() + 4);
-  when.tm_year = std::atoi(date.c_str() + 7) - 1900;
-  when.tm_hour = 12;
-  std::mktime(&when);
-  char text[64];
-  std::snprintf(text, sizeof text, "%s %s %2d %s %d", weekdays[when.tm_wday % 7], months[when.tm_mon],
-                when.tm_mday, __TIME__, when.tm_year + 1900);
-  return text;
-}
-
 }  // namespace
 
 CVelmora::CVelmora(Services services)
@@ -61,6 +36,7 @@ CVelmora::CVelmora(Services services)
       m_configuration(services.configuration ? services.configuration : &CConfiguration::empty()),
       m_systemUi(services.systemUi ? std::move(services.systemUi) : std::make_unique<CHeadlessSystemUi>()),
       m_charset(defaultCharset()),
+      m_random(static_cast<std::mt19937::result_type>(std::time(nullptr))),
       m_variables(std::move(services.variables)),
       m_scripts(m_charset, filesOrDefault(std::move(services.files)), std::move(services.parser)),
       m_log(m_charset) {
@@ -68,61 +44,129 @@ CVelmora::CVelmora(Services services)
     m_log.log(level, callDepthForLog(), "%s", text.c_str());
   });
   m_macroFiles = {"macro.iet"};
-  registerTags();
-  if (services.installTags) services.installTags(*this);
+  if (m_stage) m_avoidOverlay = std::make_unique<CStageOverlay>(*m_stage);
+  registerFrameSteps();
+  m_variablesChunk = std::make_unique<CVariablesSaveChunk>(*m_variables);
+  m_saveChunks.add(m_variablesChunk.get());
+  m_saveChunks.add(m_layerRecords.get());
+  installTagFamilies(services.installTags);
   windowResized();
 }
 
-CVelmora::~CVelmora() = default;
+CVelmora::~CVelmora() {
+  // The process-wide registry and the stage must not call into the families afterwards.
+  CTweenRegistry::instance().setEndReport({});
+  if (m_stage) m_stage->setLayerEvents({}, {});
+  m_keyBindings = {};
+  m_families.clear();
+}
 
 void CVelmora::registerTag(const std::string& name, TagHandler handler) {
-  m_tags[name] = std::move(handler);
-}
-
-std::vector<std::string> CVelmora::tagNames() const {
-  std::vector<std::string> names;
-  for (const auto& entry : m_tags) names.push_back(entry.first);
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-void CVelmora::registerTags() {
-  m_controlTags = std::make_unique<CControlTags>(*this);
-  m_modeTags = std::make_unique<CModeTags>(*this);
-  m_systemTags = std::make_unique<CSystemTags>(*this);
-  m_controlTags->registerTags(*this);
-  m_modeTags->registerTags(*this);
-  m_systemTags->registerTags(*this);
-  if (m_input) {
-    registerTag("keyconfig", [this](CScriptBlock& block, bool) {
-      // The role's codes are replaced by "keys" (decimal, comma-separated); no "keys"
-      // leaves the role without codes.
-      if (!block.has("role")) {
-        logBlock(1, block, "roleパラメータが必要です。");
-        return;
-      }
-      std::vector<int> codes;
-      for (const std::string& key : splitText(m_charset, block.get("keys"), ","))
-        if (!CIni::trim(key).empty()) codes.push_back(CIni::parseInt(CIni::trim(key)));
-      m_input->configureRole(CIni::parseInt(block.get("role")), codes);
-    });
-    // The pointer and cursor rules belong to the input; a faulty tag changes nothing.
-    registerTag("mouse", [this](CScriptBlock& block, bool) {
-      for (const char* message : m_input->mouse(block.parameters().toMap()))
-        logBlock(1, block, "%s", message);
-    });
+  std::string error;
+  if (!m_tags.add(m_installingFamily, name, std::move(handler), error)) {
+    reportTagError(std::move(error));
+    return;
   }
-  if (!m_stage) return;
-  registerAnimationTags(*this, *this, *m_stage, m_layerRecords);
-  registerLayerEditTag(*this, *this, *m_stage,
-                       [records = m_layerRecords](const std::string& id, const CScriptBlock& block) {
-                         records->appendRecord(id, block);
-                       });
-  m_transitionTags = std::make_unique<CTransitionTags>(
-      *this, *m_stage, [this] { return m_configuration->getString("SaveDataPath"); },
-      CTweenRegistry::instance());
-  m_transitionTags->registerTags(
-      [this](const std::string& name, TagHandler handler) { registerTag(name, std::move(handler)); });
+  if (m_installingFamily != kExtensionFamily && !isInternalName(name)) checkAgainstSchema(name);
+}
+
+// The engine's own tags are exactly those the schema declares, each in its family: a
+// tag the schema does not know (or places elsewhere) is a start-up error, though it runs.
+void CVelmora::checkAgainstSchema(const std::string& name) {
+  const TTagSchema* schema = findTagSchema(name);
+  if (!schema) {
+    reportTagError("タグ \"" + name + "\" (" + m_installingFamily + ") はタグスキーマにありません。");
+  } else if (m_installingFamily != schema->family) {
+    reportTagError("タグ \"" + name + "\" は " + m_installingFamily +
+                   " で登録されましたが、タグスキーマでは " + schema->family + " のタグです。");
+  }
+}
+
+void CVelmora::reportTagError(std::string error) {
+  log(1, "%s", error.c_str());
+  m_tagErrors.push_back(std::move(error));
+}
+
+void CVelmora::installTagFamilies(const std::function<void(CVelmora& engine)>& extension) {
+  for (const TTagFamily& family : engineTagFamilies()) {
+    m_installingFamily = family.name;
+    if (std::shared_ptr<void> kept = family.install(*this)) m_families.push_back(std::move(kept));
+  }
+  m_installingFamily = kExtensionFamily;
+  if (extension) extension(*this);
+}
+
+// The frame's fixed order: tweens advance, input is sampled (not under a dialog), the
+// stage runs its logic pass, the engine's own bookkeeping and deferred calls run, the
+// cursor follows its rules; then come the subsystems in their registration order.
+void CVelmora::registerFrameSteps() {
+  CTweenRegistry& tweens = CTweenRegistry::instance();
+  tweens.setEndReport([this](const CTweenRegistry::Handler& handler) {
+    CScriptBlock block("handler");
+    for (const auto& entry : handler) block.set(entry.first, entry.second);
+    onEvent(0, true, block);
+  });
+  m_frameSteps.push_back(std::make_unique<CFrameStep>([&tweens](std::uint32_t now) { tweens.update(now); }));
+  if (m_input) {
+    m_frameSteps.push_back(std::make_unique<CFrameStep>(
+        [this](std::uint32_t now) {
+          if (m_caret.status != STATUS_DIALOG) m_input->update(static_cast<int>(now));
+        },
+        nullptr,
+        [this] {
+          m_input->resetRoles();
+          m_input->showCursor();
+        }));
+  }
+  if (m_stage) {
+    auto logicPass = [this](std::uint32_t) { m_stage->updateFrame(); };
+    m_frameSteps.push_back(std::make_unique<CFrameStep>(logicPass, logicPass, [this] {
+      // The boot script starts on an empty stage.
+      m_hideMode.forget();
+      m_stage->discardLayers();
+      m_layerRecords->clear();
+    }));
+  }
+  m_frameSteps.push_back(std::make_unique<CFrameStep>([this](std::uint32_t) { frameBookkeeping(); }));
+  m_bookkeepingStep = m_frameSteps.back().get();
+  if (m_input) {
+    m_frameSteps.push_back(std::make_unique<CFrameStep>(
+        [this](std::uint32_t now) { m_input->updateCursor(static_cast<int>(now)); }));
+  }
+  for (const auto& step : m_frameSteps) m_participants.push_back(step.get());
+}
+
+void CVelmora::registerEarlyFrameParticipant(IFrameParticipant* participant) {
+  const auto bookkeeping = std::find(m_participants.begin(), m_participants.end(), m_bookkeepingStep);
+  m_participants.insert(bookkeeping, participant);
+}
+
+bool CVelmora::readSaveState(const CSerializer::Image& image) {
+  return m_saveChunks.read(image, [this](const std::string& line) { log(1, "%s", line.c_str()); });
+}
+
+void CVelmora::registerWaitSource(const std::string& name, IWaitSource* source) {
+  if (source) {
+    m_waitSources[name] = source;
+  } else {
+    m_waitSources.erase(name);
+  }
+}
+
+IWaitSource* CVelmora::waitSource(const std::string& name) const {
+  const auto found = m_waitSources.find(name);
+  return found == m_waitSources.end() ? nullptr : found->second;
+}
+
+void CVelmora::beginWait(const std::string& source, const std::string& target) {
+  m_caret.waits.push_back(CCaret::TWaitOn{source, target});
+}
+
+void CVelmora::endWait(const std::string& source) {
+  auto& waits = m_caret.waits;
+  waits.erase(std::remove_if(waits.begin(), waits.end(),
+                             [&source](const CCaret::TWaitOn& wait) { return wait.source == source; }),
+              waits.end());
 }
 
 // ---------------------------------------------------------------------------
@@ -135,15 +179,8 @@ void CVelmora::resetState() {
   if (m_avoiding) removeAvoidPicture();
   m_avoiding = false;
   // The status variables follow the modes, which every boot (a reset too) switches off.
-  for (const char* name : {"s.status.automode", "s.status.commandskip", "s.status.controlskip",
-                           "s.status.alreadyread", "s.status.avoid", "s.status.windowbutton"}) {
-    m_variables->setInt(name, 0);
-  }
+  CSystemVariables::clearModeStatus(*m_variables);
   m_settings = CScriptSettings();
-  if (m_input) {
-    m_input->resetRoles();
-    m_input->showCursor();
-  }
   m_deferred.clear();
   m_macroFiles = {"macro.iet"};
   // The local frames belong to the calls being discarded.
@@ -151,8 +188,7 @@ void CVelmora::resetState() {
   m_callStack.clear();
   m_deferredHandlers.clear();
   m_caret = CCaret();
-  m_rclickRequested = m_rclickActive = m_rclickLeaveRequested = false;
-  m_rclickExtraDepth = 0;
+  m_rightClick.reset();
   m_hideRequested = m_backlogRequested = false;
   m_debugSkipTarget = -1;
   const CConfiguration& configuration = *m_configuration;
@@ -161,29 +197,8 @@ void CVelmora::resetState() {
   for (CScriptBlock& handler : m_handlers) handler = CScriptBlock();
   m_buttonHandlers.clear();
   m_firedThisFrame = {};
-  // The boot script starts on an empty stage.
-  m_hiddenByHide.clear();
-  if (m_stage) m_stage->discardLayers();
-  m_layerRecords->clear();
-  // Fresh sound managers, not muted: the avoid mode ended above.
-  if (m_sound) m_sound->reset();
-}
-
-void CVelmora::setSystemDefaults() {
-  IScriptVariables& variables = *m_variables;
-  for (const char* name : {"s.bgmvol", "s.sevol", "s.videovol", "s.automodewait"})
-    variables.setInt(name, 1000);
-  const CConfiguration& configuration = *m_configuration;
-  variables.setInt("s.engineversion", 2601);
-  variables.setInt("s.minimumsupportversion", 1103);
-  variables.setInt("s.savedataversion", 1002);
-  variables.setString("s.datapath", configuration.getString("GameDataPath"));
-  variables.setString("s.savepath", configuration.getString("SaveDataPath"));
-  variables.setString("s.copyright",
-                      "Velmora engine. Uses zlib, OpenSSL libcrypto and uchardet under their licences.");
-  variables.setString("s.builddate", buildDate());
-  variables.setString("s.windowsversion", "0.0");
-  variables.setInt("s.windowstouch", 0);
+  for (IFrameParticipant* participant : m_participants) participant->reset();
+  if (m_scriptHooks.boot) m_scriptHooks.boot();
 }
 
 bool CVelmora::boot(bool keepVariables) {
@@ -191,7 +206,7 @@ bool CVelmora::boot(bool keepVariables) {
   if (bootName.empty()) bootName = "main.iet";
   resetState();
   m_caret.file = bootName;
-  if (!keepVariables) setSystemDefaults();
+  if (!keepVariables) CSystemVariables::setDefaults(*m_variables, *m_configuration);
   if (loadScript(bootName)) return true;
   m_caret.file = bootName;
   return false;
@@ -259,9 +274,8 @@ void CVelmora::executeTag(CScriptBlock& block, bool replaying) {
     substitute(block);
   }
   if (block.line() >= 0 && filterTag(block)) return;
-  const auto handler = m_tags.find(block.name());
-  if (handler != m_tags.end()) {
-    handler->second(block, replaying);
+  if (const TagHandler* handler = m_tags.find(block.name())) {
+    (*handler)(block, replaying);
     return;
   }
   if (!callMacro(block)) logBlock(1, block, "未知のタグ、または未定義のマクロです。");
@@ -328,7 +342,7 @@ bool CVelmora::callTo(const std::string& file, const std::string& label) {
     m_callStack.pop_back();
     return true;
   }
-  if (m_rclickActive) ++m_rclickExtraDepth;
+  m_rightClick.noteCall();
   m_variables->pushFrame();
   return false;
 }
@@ -336,7 +350,7 @@ bool CVelmora::callTo(const std::string& file, const std::string& label) {
 void CVelmora::pushCaret() {
   if (m_callStack.size() >= kMaxCallDepth) return;
   m_callStack.push_back(m_caret);
-  if (m_rclickActive) ++m_rclickExtraDepth;
+  m_rightClick.noteCall();
   m_variables->pushFrame();
   m_caret = CCaret();
 }
@@ -352,13 +366,7 @@ bool CVelmora::returnFrom() {
     m_caret.status = status;
     m_caret.previousStatus = previous;
   }
-  if (m_rclickActive) {
-    if (m_rclickExtraDepth != 0) {
-      --m_rclickExtraDepth;
-    } else {
-      m_rclickActive = false;
-    }
-  }
+  m_rightClick.noteReturn();
   m_variables->popFrame();
   return false;
 }
@@ -372,10 +380,16 @@ void CVelmora::setStatus(int status) {
   m_caret.status = status;
   switch (status) {
     case STATUS_RUN:
+      if (m_caret.previousStatus == STATUS_CLICK_WAIT && m_scriptHooks.clickWaitOut)
+        m_scriptHooks.clickWaitOut();
       m_caret.resetWait();
       break;
+    case STATUS_CLICK_WAIT:
+      if (m_scriptHooks.clickWaitIn) m_scriptHooks.clickWaitIn();
+      break;
     case STATUS_HIDDEN:
-      if (m_caret.previousStatus != STATUS_HIDDEN) hideListedLayers();
+      if (m_caret.previousStatus != STATUS_HIDDEN && m_stage)
+        m_hideMode.hide(*m_stage, m_settings.hiddenOnHide);
       fireSlot(HANDLER_HIDE_IN);
       break;
     case STATUS_BACKLOG:
@@ -393,28 +407,9 @@ void CVelmora::restoreStatus() {
   std::deque<CScriptBlock> held;
   held.swap(m_deferredHandlers);
   for (auto handler = held.rbegin(); handler != held.rend(); ++handler) fireHandler(*handler);
-  if (left == STATUS_HIDDEN && m_caret.status != STATUS_HIDDEN) showHiddenLayers();
+  if (left == STATUS_HIDDEN && m_caret.status != STATUS_HIDDEN) m_hideMode.showAgain();
   if (left == STATUS_HIDDEN) fireSlot(HANDLER_HIDE_OUT);
   if (left == STATUS_BACKLOG) fireSlot(HANDLER_BACKLOG_OUT);
-}
-
-void CVelmora::hideListedLayers() {
-  if (!m_stage) return;
-  for (const std::string& id : m_settings.hiddenOnHide) {
-    const std::shared_ptr<CLayerSet> node = m_stage->getRoot()->findLayer(id);
-    const std::shared_ptr<IDisplayObject> page = node ? node->getForePage() : nullptr;
-    // A layer the script keeps invisible is not the hide mode's to show again.
-    if (!page || !page->getVisible()) continue;
-    page->setVisible(false);
-    m_hiddenByHide.push_back(page);
-  }
-}
-
-void CVelmora::showHiddenLayers() {
-  for (const std::weak_ptr<IDisplayObject>& hidden : m_hiddenByHide) {
-    if (const auto page = hidden.lock()) page->setVisible(true);
-  }
-  m_hiddenByHide.clear();
 }
 
 // ---------------------------------------------------------------------------
@@ -526,23 +521,17 @@ void CVelmora::setAvoid(bool on) {
 }
 
 void CVelmora::showAvoidPicture() {
-  if (!m_stage || m_settings.avoidPicture.empty()) return;
-  std::shared_ptr<ISurface> surface = m_stage->getSurfaceManager().bindSurface(m_settings.avoidPicture);
-  if (!surface) {
+  if (!m_avoidOverlay || m_settings.avoidPicture.empty()) return;
+  if (!m_avoidOverlay->show(m_settings.avoidPicture))
     log(1, "%s: ファイルが見つかりません。", m_settings.avoidPicture.c_str());
-    return;
-  }
-  std::shared_ptr<ILayer> picture = createImageLayer(m_stage->getRenderer());
-  picture->setSurface(surface);
-  m_stage->setTopObject(picture);
-  m_avoidSurface = std::move(surface);
 }
 
 void CVelmora::removeAvoidPicture() {
-  if (!m_stage) return;
-  m_stage->setTopObject(nullptr);
-  if (m_avoidSurface) m_stage->getSurfaceManager().unbindSurface(m_avoidSurface);
-  m_avoidSurface.reset();
+  if (m_avoidOverlay) m_avoidOverlay->remove();
+}
+
+bool CVelmora::avoidPictureShown() const {
+  return m_avoidOverlay && m_avoidOverlay->showing();
 }
 
 // ---------------------------------------------------------------------------

@@ -1,10 +1,11 @@
 // CVelmora: the engine. It owns the subsystems, keeps the tag table through which every
-// scenario tag runs, holds the script position and call stack, and advances the
-// scenario once per frame in update. The work of each tag is done by the unit that owns
-// it (control, mode and system tags here); the engine only dispatches.
+// scenario tag runs (filled from the table of tag families), holds the script position
+// and call stack, the status machine and the handler slots, and advances the scenario
+// once per frame in update. Subsystems join the frame as registered frame participants
+// and hold the script through registered wait sources; the engine only dispatches.
 // Invariants: the call stack and the local variable frames grow and shrink together;
 // status 13 ignores every change but its own release; the log is indented by the
-// call-stack depth.
+// call-stack depth; a tag name belongs to the first family that registered it.
 #pragma once
 
 #include <array>
@@ -14,32 +15,38 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "core/CConfiguration.h"
+#include "display/CHideMode.h"
 #include "display/CLayerRecords.h"
 #include "display/CStage.h"
+#include "engine/CRightClickRoutine.h"
+#include "engine/CTagTable.h"
 #include "engine/IWindowEngine.h"
+#include "save/CSaveChunks.h"
 #include "script/CCaret.h"
 #include "script/CScriptLog.h"
 #include "script/CScriptSettings.h"
 #include "script/CScriptStore.h"
 #include "script/IEngineSound.h"
 #include "script/IEventHost.h"
+#include "script/IFrameParticipant.h"
 #include "script/IRoleInput.h"
 #include "script/IScriptHost.h"
 #include "script/IScriptVariables.h"
 #include "script/ISystemUi.h"
+#include "script/IWaitSource.h"
 
 namespace velmora {
 
-class CTransitionTags;
-class CControlTags;
-class CModeTags;
-class CSystemTags;
 class CFileFactory;
+class CFrameStep;
+class CStageOverlay;
+class CVariablesSaveChunk;
 
 class CVelmora : public IScriptHost, public IEventHost, public IWindowEngine {
  public:
@@ -56,7 +63,8 @@ class CVelmora : public IScriptHost, public IEventHost, public IWindowEngine {
     // keeps the store alive as long as the engine.
     const CConfiguration* configuration = nullptr;
     std::unique_ptr<ISystemUi> systemUi;  // default: headless
-    // Registers the tags of other units once the engine is built (e.g. "var").
+    // Registers the tags of units outside the engine's families once those are
+    // installed (the family "extension"; a name a family has is refused).
     std::function<void(CVelmora& engine)> installTags;
   };
 
@@ -69,8 +77,23 @@ class CVelmora : public IScriptHost, public IEventHost, public IWindowEngine {
     std::function<int(const CScriptBlock& handler, std::string& error)> event;
   };
 
+  // The script bridge's hooks into the frame and the status machine (the Lua event
+  // handlers); each is optional.
+  struct ScriptHooks {
+    std::function<void()> enterFrame;    // every frame, after the deferred calls
+    std::function<void()> clickWaitIn;   // on entering status 1
+    std::function<void()> clickWaitOut;  // on entering status 0 from status 1
+    std::function<void()> debugSkipOut;  // when a debug skip ends
+    std::function<void()> boot;          // every boot (a reset too)
+  };
+
   // Calls deeper than this fail with a log line instead of growing without bound.
   static constexpr std::size_t kMaxCallDepth = 10000;
+  // The family of tags registered after the engine's own families (Services::installTags,
+  // the Lua bridge...); they are not checked against the tag schema.
+  static constexpr const char* kExtensionFamily = "extension";
+  // The wait source of a running transition (status 2).
+  static constexpr const char* kTransitionWait = "transition";
   // Blocks one frame may run without a wait before the frame ends anyway.
   static constexpr std::uint64_t kFrameBlockBudget = 1000000;
 
@@ -104,9 +127,13 @@ class CVelmora : public IScriptHost, public IEventHost, public IWindowEngine {
   }
   // nullptr when the engine draws nothing.
   CStage* stage() { return m_stage.get(); }
+  // nullptr when the engine has no input.
+  IRoleInput* roleInput() { return m_input.get(); }
   const CConfiguration& configuration() const { return *m_configuration; }
-  // The sound unit takes part in every frame, the sound waits, the avoid mode and resets.
-  void setSound(std::shared_ptr<IEngineSound> sound) { m_sound = std::move(sound); }
+  // The sound family hands the engine its sound unit, which answers the avoid pause,
+  // automode's voices and "get_sound_info"; it lives as long as the families.
+  void setSound(IEngineSound* sound) { m_sound = sound; }
+  bool headless() const { return m_headless; }
   CLayerRecords& layerRecords() { return *m_layerRecords; }
   const std::shared_ptr<CLayerRecords>& sharedLayerRecords() const { return m_layerRecords; }
   // Per-button window-button handlers (the default one is HANDLER_WINDOW_BUTTON).
@@ -117,11 +144,38 @@ class CVelmora : public IScriptHost, public IEventHost, public IWindowEngine {
       m_buttonHandlers[button] = handler;
   }
 
+  // Registers name for the family being installed ("extension" once the engine is
+  // built); a name already registered is refused with a log line and kept in tagErrors,
+  // as is a tag of an engine family that the tag schema does not declare in that family.
   void registerTag(const std::string& name, TagHandler handler) override;
   void setFilters(Filters filters) { m_filters = std::move(filters); }
-  bool hasTag(const std::string& name) const { return m_tags.count(name) != 0; }
+  void setScriptHooks(ScriptHooks hooks) { m_scriptHooks = std::move(hooks); }
+  // The engine's generator (MT19937 seeded once with the time in seconds), shared by
+  // the var tag and Lua.
+  std::mt19937& randomGenerator() { return m_random; }
+  bool hasTag(const std::string& name) const { return m_tags.has(name); }
   // Every registered tag name, sorted (tests and tools compare it with the tag schema).
-  std::vector<std::string> tagNames() const;
+  std::vector<std::string> tagNames() const { return m_tags.names(); }
+  const CTagTable& tags() const { return m_tags; }
+  // The registrations refused since construction (a start-up error each).
+  const std::vector<std::string>& tagErrors() const { return m_tagErrors; }
+
+  // Subsystems join every frame after the engine's own participants, in the order they
+  // register (see ARCHITECTURE.md for the whole order). The engine does not own them;
+  // they stay registered as long as the engine lives.
+  void registerFrameParticipant(IFrameParticipant* participant) { m_participants.push_back(participant); }
+  // A participant whose step belongs before the engine's bookkeeping (the sound streams:
+  // an ended sound's event is then counted in the frame it ends in).
+  void registerEarlyFrameParticipant(IFrameParticipant* participant);
+  // Wait sources by name ("text", "sound", "video", "transition"...); nullptr removes one.
+  void registerWaitSource(const std::string& name, IWaitSource* source);
+  // The game's save state: one chunk per participant (the variables and the layer
+  // records from the start; subsystems add theirs). False when the id is taken.
+  bool registerSaveParticipant(ISaveParticipant* participant) { return m_saveChunks.add(participant); }
+  CSerializer::Image writeSaveState() const { return m_saveChunks.write(); }
+  // Reads every chunk a participant knows; the rest is skipped with a log line. True
+  // when the image is no save state.
+  bool readSaveState(const CSerializer::Image& image);
   // Loads a script into the cache; name may gain ".iet". True on failure.
   bool loadScript(std::string& name);
   CScriptStore& scripts() { return m_scripts; }
@@ -146,14 +200,17 @@ class CVelmora : public IScriptHost, public IEventHost, public IWindowEngine {
   bool controlSkip() const { return m_controlSkip; }
   void setControlSkip(bool on);
   bool avoiding() const { return m_avoiding; }
+  bool avoidPictureShown() const;
   void setAvoid(bool on);
 
   // Blocks executed since construction (diagnostics and benchmarks).
   std::uint64_t executedBlocks() const { return m_executedBlocks; }
   std::size_t callDepth() const { return m_callStack.size(); }
   const std::deque<CCaret>& callStack() const { return m_callStack; }
-  bool rightClickActive() const { return m_rclickActive; }
+  bool rightClickActive() const { return m_rightClick.active(); }
   CScriptLog& logger() { return m_log; }
+  // The per-code key state, nullptr without input.
+  CVelmoraInput* keyInput() { return m_input ? m_input->keyState() : nullptr; }
 
   // IScriptHost
   IScriptVariables& variables() override { return *m_variables; }
@@ -161,7 +218,7 @@ class CVelmora : public IScriptHost, public IEventHost, public IWindowEngine {
   ISystemUi& systemUi() override { return *m_systemUi; }
   int charset() const override { return m_charset; }
   int now() const override { return m_now; }
-  IEngineSound* sound() override { return m_sound.get(); }
+  IEngineSound* sound() override { return m_sound; }
   CCaret& caret() override { return m_caret; }
   int status() const override { return m_caret.status; }
   void setStatus(int status) override;
@@ -176,7 +233,7 @@ class CVelmora : public IScriptHost, public IEventHost, public IWindowEngine {
   bool commandSkip() const override { return m_commandSkip; }
   void setCommandSkip(bool on, bool force) override;
   void setSkipAllowed(bool allowed) override;
-  void requestRightClick() override { m_rclickRequested = true; }
+  void requestRightClick() override { m_rightClick.request(); }
   void requestHide() override { m_hideRequested = true; }
   void requestBacklog() override { m_backlogRequested = true; }
   int debugMode() const override { return m_log.mode(); }
@@ -184,13 +241,17 @@ class CVelmora : public IScriptHost, public IEventHost, public IWindowEngine {
   void setDebugLevel(int level) override { m_log.setLevel(level); }
   void log(int level, const char* format, ...) override;
   void logBlock(int level, const CScriptBlock& block, const char* format, ...) override;
+  void beginWait(const std::string& source, const std::string& target) override;
+  void endWait(const std::string& source) override;
   void reloadScripts() override;
   void reset() override;
 
  private:
-  void registerTags();
+  void installTagFamilies(const std::function<void(CVelmora& engine)>& extension);
+  void checkAgainstSchema(const std::string& name);
+  void reportTagError(std::string error);
+  void registerFrameSteps();
   void resetState();
-  void setSystemDefaults();
   bool callMacro(CScriptBlock& block);
   bool filterTag(CScriptBlock& block);
   int filterEvent(const CScriptBlock& handler);
@@ -199,13 +260,14 @@ class CVelmora : public IScriptHost, public IEventHost, public IWindowEngine {
   void pushCaret();
   void fireSlot(HandlerSlot slot);
   void setStatusVariable(const char* name, int value);
-  // The hide mode's layers (the "hide" tag's list): hidden on entering status 5, and
-  // exactly those shown again on leaving it.
-  void hideListedLayers();
-  void showHiddenLayers();
   // The avoid picture, drawn over everything while the avoid mode is on.
   void showAvoidPicture();
   void removeAvoidPicture();
+  // Whether every wait of the caret on a source is over; skipWaits finishes them.
+  bool waitsOver();
+  void skipWaits();
+  IWaitSource* waitSource(const std::string& name) const;
+  void frameBookkeeping();
 
   // The frame.
   bool applyKeyActions();
@@ -218,7 +280,6 @@ class CVelmora : public IScriptHost, public IEventHost, public IWindowEngine {
   void noteReadMark();
   bool stepHidden();
   bool decided(int role) const { return m_input && m_input->roleDecided(role); }
-  void leaveRightClick();
   void endDebugSkip();
   void showDebugReloadNotice();
 
@@ -228,11 +289,22 @@ class CVelmora : public IScriptHost, public IEventHost, public IWindowEngine {
   bool m_headless;
   const CConfiguration* m_configuration;
   std::shared_ptr<CLayerRecords> m_layerRecords = std::make_shared<CLayerRecords>();
-  std::unique_ptr<CTransitionTags> m_transitionTags;
+  std::unique_ptr<CStageOverlay> m_avoidOverlay;
+  CHideMode m_hideMode;
   std::unique_ptr<ISystemUi> m_systemUi;
   int m_charset;
-  std::unordered_map<std::string, TagHandler> m_tags;
+  CTagTable m_tags;
+  std::string m_installingFamily;
+  std::vector<std::string> m_tagErrors;
+  std::vector<std::unique_ptr<CFrameStep>> m_frameSteps;
+  std::vector<IFrameParticipant*> m_participants;
+  IFrameParticipant* m_bookkeepingStep = nullptr;
+  std::unordered_map<std::string, IWaitSource*> m_waitSources;
+  CSaveChunks m_saveChunks;
+  std::unique_ptr<CVariablesSaveChunk> m_variablesChunk;
   Filters m_filters;
+  ScriptHooks m_scriptHooks;
+  std::mt19937 m_random;
   CScriptSettings m_settings;
   bool m_automode = false;
   bool m_commandSkip = false;
@@ -246,12 +318,7 @@ class CVelmora : public IScriptHost, public IEventHost, public IWindowEngine {
   CCaret m_caret;
   std::deque<CCaret> m_callStack;
   std::deque<CScriptBlock> m_deferredHandlers;
-  std::vector<std::weak_ptr<IDisplayObject>> m_hiddenByHide;
-  std::shared_ptr<ISurface> m_avoidSurface;
-  bool m_rclickRequested = false;
-  bool m_rclickActive = false;
-  bool m_rclickLeaveRequested = false;
-  int m_rclickExtraDepth = 0;
+  CRightClickRoutine m_rightClick{*this};
   bool m_hideRequested = false;
   bool m_backlogRequested = false;
   CScriptLog m_log;
@@ -261,10 +328,11 @@ class CVelmora : public IScriptHost, public IEventHost, public IWindowEngine {
   std::array<bool, 2> m_firedThisFrame{};
   int m_now = 0;
   std::uint64_t m_executedBlocks = 0;
-  std::unique_ptr<CControlTags> m_controlTags;
-  std::unique_ptr<CModeTags> m_modeTags;
-  std::unique_ptr<CSystemTags> m_systemTags;
-  std::shared_ptr<IEngineSound> m_sound;
+  // What the tag families keep alive; released first, while everything they use exists.
+  std::vector<std::shared_ptr<void>> m_families;
+  // The sound unit's answers (the avoid pause, automode's voices, get_sound_info);
+  // owned by its family, nullptr without one.
+  IEngineSound* m_sound = nullptr;
 };
 
 }  // namespace velmora

@@ -1,28 +1,27 @@
 // The per-frame update of the engine and the script loop, one branch per status.
 // A branch returns true when the loop goes on in the same frame, false when the frame
-// ends. Steps whose subsystems are not part of the engine yet are left out.
-#include "display/CTransitionTags.h"
-#include "display/CTweenRegistry.h"
+// ends. Subsystems take part through the frame participants and the wait sources.
 #include "engine/CVelmora.h"
-#include "file/Charset.h"
 
 namespace velmora {
 
 void CVelmora::update(std::uint32_t now) {
   m_now = static_cast<int>(now);
-  CTweenRegistry::instance().update(now);
-  if (m_caret.status != STATUS_DIALOG && m_input) m_input->update(now);
-  if (m_stage) m_stage->updateFrame();
-  if (m_sound) m_sound->update();
+  // Indexed: a participant may register another, which then joins this frame.
+  for (std::size_t i = 0; i < m_participants.size(); ++i) m_participants[i]->update(now);
+  if (applyKeyActions()) return;
+  runScriptLoop();
+}
+
+void CVelmora::frameBookkeeping() {
   m_firedThisFrame = {};
   m_log.newFrame();                           // what was held back is counted at least once a frame
   if (m_log.mode() == 2) m_log.takeBuffer();  // no debugger link takes the text yet
   std::vector<std::function<void()>> deferred;
   deferred.swap(m_deferred);
   for (auto& call : deferred) call();
-  if (m_input) m_input->updateCursor(m_now);
-  if (applyKeyActions()) return;
-  runScriptLoop();
+  // Lua's onEnterFrame runs after the deferred calls, before the cursor and the script.
+  if (m_scriptHooks.enterFrame) m_scriptHooks.enterFrame();
 }
 
 bool CVelmora::applyKeyActions() {
@@ -82,8 +81,9 @@ void CVelmora::runScriptLoop() {
         break;
       case STATUS_TRANSITION:
         // A click or skipping finishes the transition at once; the frame ends either way.
-        if (m_transitionTags && (skipping() || (m_input && m_input->roleDecided(IRoleInput::ROLE_DECIDE))))
-          m_transitionTags->finishTransition();
+        if (skipping() || decided(IRoleInput::ROLE_DECIDE)) {
+          if (IWaitSource* transition = waitSource(kTransitionWait)) transition->skip("");
+        }
         goOn = false;
         break;
       default:
@@ -150,8 +150,11 @@ bool CVelmora::stepWaiting() {
   if (status != STATUS_WAIT && handleWaitInputs()) return m_caret.status == STATUS_RUN;
   if (status == STATUS_CLICK_WAIT) {
     if (decided(IRoleInput::ROLE_DECIDE) || skipping()) {
-      // Without message layers the text is always complete.
-      if (m_caret.anyWaitFlag()) m_variables->setInt("s.clickskip", 1);
+      // A click shortens the wait: what it waits for is finished at once.
+      if (m_caret.anyWaitFlag()) {
+        m_variables->setInt("s.clickskip", 1);
+        skipWaits();
+      }
       setStatus(STATUS_RUN);
       return true;
     }
@@ -162,10 +165,7 @@ bool CVelmora::stepWaiting() {
   // In automode a timed wait also waits for the voices of the synchronised channels.
   const bool deadlinePassed =
       m_caret.waitDeadline != 0 && m_caret.waitDeadline < m_now && !(m_automode && syncedVoicePlaying());
-  // Text tweens and videos are finished or gone while their subsystems are absent.
-  const bool soundEnded = m_caret.waitSound && !(m_sound && m_sound->effectPlaying(m_caret.soundHandle));
-  const bool conditionMet =
-      m_caret.waitTextTween || m_caret.waitSecondTween || soundEnded || m_caret.waitVideo;
+  const bool conditionMet = !m_caret.waits.empty() && waitsOver();
   if (deadlinePassed || conditionMet) {
     setStatus(STATUS_RUN);
     return true;
@@ -188,22 +188,7 @@ bool CVelmora::syncedVoicePlaying() {
 // the caret changed.
 bool CVelmora::handleWaitInputs() {
   if (m_keyBindings && m_keyBindings()) return true;
-  const std::string& rclick = m_settings.rclickScript;
-  if (m_rclickActive) {
-    if (decided(IRoleInput::ROLE_LEAVE_RCLICK) || m_rclickLeaveRequested) {
-      m_rclickLeaveRequested = false;
-      leaveRightClick();
-      return true;
-    }
-  } else if (m_rclickRequested || decided(IRoleInput::ROLE_CANCEL)) {
-    m_rclickRequested = false;
-    const bool inRclick = m_caret.file == rclick || m_caret.file == rclick + ".iet";
-    if (m_settings.rclickEnabled && !inRclick && !callTo(rclick, "")) {
-      m_rclickActive = true;
-      m_rclickExtraDepth = 0;
-      return true;
-    }
-  }
+  if (m_rightClick.handleWait(m_input.get())) return true;
   if (m_hideRequested || decided(IRoleInput::ROLE_HIDE)) {
     m_hideRequested = false;
     if (m_settings.hideEnabled) {
@@ -229,13 +214,18 @@ void CVelmora::showDebugReloadNotice() {
                           "異常な動作になることがあります。");
 }
 
-void CVelmora::leaveRightClick() {
-  while (m_rclickExtraDepth > 0 && !returnFrom()) {
+// A wait on a source nobody registered is over: its subsystem is absent.
+bool CVelmora::waitsOver() {
+  for (const CCaret::TWaitOn& wait : m_caret.waits) {
+    IWaitSource* source = waitSource(wait.source);
+    if (source && source->stillWaiting(wait.target)) return false;
   }
-  if (jumpTo(m_settings.rclickScript, "leave")) {
-    // Without a "leave" label the routine ends where it is, so the game never sticks.
-    log(1, "%s: 右クリックスクリプトに leave ラベルが見つかりません。", m_settings.rclickScript.c_str());
-    returnFrom();
+  return true;
+}
+
+void CVelmora::skipWaits() {
+  for (const CCaret::TWaitOn& wait : m_caret.waits) {
+    if (IWaitSource* source = waitSource(wait.source)) source->skip(wait.target);
   }
 }
 
@@ -267,8 +257,7 @@ void CVelmora::drawFrame() {
 
 void CVelmora::modalFrame(std::uint32_t now) {
   m_now = static_cast<int>(now);
-  if (m_stage) m_stage->updateFrame();
-  if (m_sound) m_sound->update();
+  for (std::size_t i = 0; i < m_participants.size(); ++i) m_participants[i]->keepAlive(now);
 }
 
 void CVelmora::windowResized() {
@@ -292,8 +281,9 @@ void CVelmora::switchScreenMode(bool byMaximize) {
 }
 
 void CVelmora::endDebugSkip() {
-  // The debugger's capture and the onDebugSkipOut handler join with the Lua bridge.
+  // The debugger's capture joins with the debugger link.
   m_debugSkipTarget = -1;
+  if (m_scriptHooks.debugSkipOut) m_scriptHooks.debugSkipOut();
 }
 
 }  // namespace velmora

@@ -1,12 +1,10 @@
-// The engine's usual services: the variable store, the scenario parser and the "var"
-// tag over that store.
+// The engine's usual services: the variable store (which the "var" tag family works on),
+// the scenario parser and the Lua bridge.
 #include "engine/EngineServices.h"
 
-#include "display/CLayerTags.h"
-#include "engine/CVarTagBridge.h"
+#include "engine/CLuaBridge.h"
 #include "file/Charset.h"
 #include "script/CEngineVariables.h"
-#include "script/CVarTag.h"
 #include "script/CVelmoraParser.h"
 
 namespace velmora {
@@ -27,23 +25,10 @@ void parseScenario(const std::string& bytes, int charset, CScriptStore::ParsedSc
 
 CVelmora::Services makeEngineServices() {
   CVelmora::Services services;
-  auto variables = std::make_unique<CEngineVariables>(defaultCharset());
-  CVelmoraVariables* store = &variables->store();
-  services.variables = std::move(variables);
+  services.variables = std::make_unique<CEngineVariables>(defaultCharset());
   services.parser = parseScenario;
-  services.installTags = [store](CVelmora& engine) {
-    auto tag = std::make_shared<CVarTag>();
-    auto bridge = std::make_shared<CVarTagBridge>(engine, *store);
-    engine.registerTag("var", [tag, bridge](CScriptBlock& block, bool) { tag->execute(block, *bridge); });
-    if (engine.stage()) installLayerTags(engine);
-  };
+  services.installTags = [](CVelmora& engine) { CLuaBridge::install(engine); };
   return services;
-}
-
-std::shared_ptr<CLayerTags> installLayerTags(CVelmora& engine) {
-  CLayerTags::THooks hooks;
-  hooks.saveDataPath = engine.configuration().getString("SaveDataPath");
-  return CLayerTags::install(engine, engine, *engine.stage(), engine.sharedLayerRecords(), std::move(hooks));
 }
 
 }  // namespace velmora

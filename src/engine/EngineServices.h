@@ -10,9 +10,4 @@ namespace velmora {
 
 CVelmora::Services makeEngineServices();
 
-class CLayerTags;
-// Installs the layer tags ("lyc", "lyprop", ... "lysave") on an engine that has a stage,
-// over its layer records and with its save directory.
-std::shared_ptr<CLayerTags> installLayerTags(CVelmora& engine);
-
 }  // namespace velmora

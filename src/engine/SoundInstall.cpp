@@ -1,11 +1,13 @@
-// The sound unit's glue to the engine.
+// The sound unit's glue to the engine: its host, frame step and wait source.
 #include "engine/SoundInstall.h"
 
 #include <cstdio>
 
 #include "display/CTweenRegistry.h"
-#include "file/CVelmoraPackFile.h"
 #include "engine/CVelmora.h"
+#include "file/CVelmoraPackFile.h"
+#include "script/IFrameParticipant.h"
+#include "script/IWaitSource.h"
 #include "sound/COpenAlOutput.h"
 #include "sound/CSoundPlayer.h"
 #include "sound/CSoundTags.h"
@@ -33,13 +35,36 @@ class CEngineSoundHost : public ISoundHost {
   CVelmora& m_engine;
 };
 
+// The sound unit in the engine's frame and waits. A wait on a channel lasts while a
+// sound plays on it; a click ends the wait and leaves the sound playing.
+class CSoundUnit : public IFrameParticipant, public IWaitSource {
+ public:
+  explicit CSoundUnit(std::shared_ptr<CSoundTags> tags) : m_tags(std::move(tags)) {}
+  void update(std::uint32_t) override { m_tags->update(); }
+  void keepAlive(std::uint32_t) override { m_tags->update(); }
+  void reset() override { m_tags->reset(); }
+  bool stillWaiting(const std::string& channel) override {
+    int id = 0;
+    int startTime = 0;
+    return m_tags->channelSound(channel, id, startTime) && m_tags->effectPlaying(id);
+  }
+  void skip(const std::string&) override {}
+
+ private:
+  std::shared_ptr<CSoundTags> m_tags;
+};
+
+// The event family owns these two names; it hands their blocks to the sound unit.
+bool isEventFamilyTag(const std::string& name) {
+  return name == "setonsoundfinish" || name == "delonsoundfinish";
+}
+
 }  // namespace
 
-std::shared_ptr<CSoundTags> installSound(CVelmora& engine, bool headless,
-                                         std::shared_ptr<ISoundOutput> output) {
+std::shared_ptr<void> installSound(CVelmora& engine, std::shared_ptr<ISoundOutput> output) {
   if (!output) {
     output = openSoundOutput(
-        headless, [&engine] { return static_cast<std::uint32_t>(engine.now()); },
+        engine.headless(), [&engine] { return static_cast<std::uint32_t>(engine.now()); },
         [&engine](const std::string& note) {
           std::fprintf(stderr, "velmora: %s\n", note.c_str());
           engine.log(2, "%s", note.c_str());
@@ -49,10 +74,13 @@ std::shared_ptr<CSoundTags> installSound(CVelmora& engine, bool headless,
       std::make_unique<CEngineSoundHost>(engine), std::make_shared<CSoundPlayerFactory>(std::move(output)),
       CSoundLoaders::createDefault(std::make_shared<CVelmoraPackFileFactory>()), CTweenRegistry::instance());
   sound->install([&engine](const std::string& name, CSoundTags::TagHandler handler) {
-    engine.registerTag(name, std::move(handler));
+    if (!isEventFamilyTag(name)) engine.registerTag(name, std::move(handler));
   });
-  engine.setSound(sound);
-  return sound;
+  auto unit = std::make_shared<CSoundUnit>(sound);
+  engine.registerEarlyFrameParticipant(unit.get());
+  engine.registerWaitSource(CCaret::kSoundWait, unit.get());
+  engine.setSound(sound.get());
+  return unit;
 }
 
 }  // namespace velmora

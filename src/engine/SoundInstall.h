@@ -1,6 +1,7 @@
-// Joins the sound unit to the engine: the sound output for the run, the engine as the
-// sound tags' host, the tags in the engine's tag table and the sound as the engine's
-// frame participant.
+// The sound family: joins the sound unit to the engine: the sound output for the run,
+// the engine as the sound tags' host, the tags in the engine's tag table, the streams'
+// refill as a frame participant (before the engine's bookkeeping), the "sound" wait
+// source of "wait se", and the sound unit as the engine's IEngineSound.
 #pragma once
 
 #include <memory>
@@ -8,13 +9,11 @@
 namespace velmora {
 
 class CVelmora;
-class CSoundTags;
 class ISoundOutput;
 
-// The sound unit on the given output (null: the output for the run: silent on the frame
-// clock when headless, OpenAL Soft otherwise, silent when no device opens, which is
-// logged once).
-std::shared_ptr<CSoundTags> installSound(CVelmora& engine, bool headless,
-                                         std::shared_ptr<ISoundOutput> output = nullptr);
+// Installs the sound unit on the given output (null: the output for the run: silent on
+// the frame clock when headless, OpenAL Soft otherwise, silent when no device opens,
+// which is logged once). Returns what the engine keeps alive for it.
+std::shared_ptr<void> installSound(CVelmora& engine, std::shared_ptr<ISoundOutput> output = nullptr);
 
 }  // namespace velmora

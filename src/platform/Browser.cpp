@@ -5,11 +5,15 @@
 
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cstring>
+#include <sstream>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -26,6 +30,24 @@ bool hasScheme(const std::string& url, const char* scheme) {
   return true;
 }
 
+void reap(pid_t child, bool wait) {
+  auto waitFor = [child] {
+    int status = 0;
+    waitpid(child, &status, 0);
+  };
+  if (wait) {
+    waitFor();
+  } else {
+    // Reaped in the background so that it never stays a zombie.
+    std::thread(waitFor).detach();
+  }
+}
+
+bool isExecutableFile(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
 }  // namespace
 
 bool openUrl(const std::string& url) {
@@ -40,6 +62,25 @@ bool openUrl(const std::string& url) {
     int status = 0;
     waitpid(child, &status, 0);
   }).detach();
+  return false;
+}
+
+bool openDocument(const std::string& file, const std::string& options, bool wait) {
+  if (file.empty()) return true;
+  std::vector<std::string> words;
+  if (isExecutableFile(file)) {
+    words.push_back(file);
+    std::istringstream split(options);
+    for (std::string word; split >> word;) words.push_back(word);
+  } else {
+    words = {"xdg-open", file};
+  }
+  std::vector<char*> arguments;
+  for (std::string& word : words) arguments.push_back(word.data());
+  arguments.push_back(nullptr);
+  pid_t child = 0;
+  if (posix_spawnp(&child, arguments[0], nullptr, nullptr, arguments.data(), environ) != 0) return true;
+  reap(child, wait);
   return false;
 }
 

@@ -199,6 +199,11 @@ std::string NativeWindow::lastError() {
   return SDL_GetError();
 }
 
+void NativeWindow::setClipboardText(const std::string& text) {
+  if (isHeadless()) return;
+  SDL_SetClipboardText(text.c_str());
+}
+
 void NativeWindow::showMessageBox(const std::string& caption, const std::string& text, bool error) {
   if (g_headless || !g_videoStarted ||
       SDL_ShowSimpleMessageBox(error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION, caption.c_str(),

@@ -71,6 +71,8 @@ class NativeWindow {
   static bool displayLost();
   // Shows a modal message box (UTF-8), or writes it to standard error when headless.
   static void showMessageBox(const std::string& caption, const std::string& text, bool error);
+  // Replaces the desktop clipboard's text (UTF-8); nothing when headless.
+  static void setClipboardText(const std::string& text);
 
   NativeWindow() = default;
   ~NativeWindow();

@@ -1,7 +1,11 @@
-// CGdiRenderer: frame buffer management, render targets and screen capture.
+// CGdiRenderer: frame buffer management, render targets, screen capture and the draw of
+// one item through its software draw cache.
 #include "render/CGdiRenderer.h"
 
 #include <cstring>
+
+#include "render/CSoftwareDrawCache.h"
+#include "render/CSurfaceLock.h"
 
 namespace velmora {
 
@@ -47,7 +51,7 @@ void CGdiRenderer::setRenderTarget(const std::shared_ptr<ISurface>& surface) {
 
 void CGdiRenderer::captureScreen(ISurface& surface) {
   if (surface.createPixels(getWidth(), getHeight(), FORMAT_RGB, 0)) return;
-  surface.lock();
+  CSurfaceLock lock(surface);
   for (int y = 0; y < getHeight(); ++y) {
     std::uint8_t* out = surface.getRow(y);
     const std::uint8_t* in = getRow(y);
@@ -57,6 +61,19 @@ void CGdiRenderer::captureScreen(ISurface& surface) {
 
 std::shared_ptr<ISurface> CGdiRenderer::createSurface() {
   return std::make_shared<CSurface>();
+}
+
+std::unique_ptr<IDrawCache> CGdiRenderer::createDrawCache() {
+  return std::make_unique<CSoftwareDrawCache>();
+}
+
+void CGdiRenderer::draw(const TDrawItem& item, IDrawCache& cache) {
+  auto* software = dynamic_cast<CSoftwareDrawCache*>(&cache);
+  if (!software || !item.surface) return;
+  software->updateMaskAlphaMap(item);
+  const std::shared_ptr<ISurface> target = getRenderTarget();
+  software->prepare(item, target.get());
+  if (target) software->compose(item, *target, m_pendingClear);
 }
 
 }  // namespace velmora

@@ -1,6 +1,6 @@
 // CGdiRenderer: the software renderer. It is itself the frame buffer (a format 1 memory
-// surface the size of the window's client area); image layers resample and compose
-// into it or into the current render target, and endFrame hands the finished frame to
+// surface the size of the window's client area); draw items are resampled into their
+// caches and composed into it or into the current render target, and endFrame hands the finished frame to
 // the window. Create it with create() so that it can hand out references to itself.
 #pragma once
 
@@ -27,6 +27,8 @@ class CGdiRenderer : public CSurface, public IGraphicsRenderer {
   int getPendingClear() const override { return m_pendingClear; }
   void setPendingClear(int flag) override { m_pendingClear = flag; }
   std::shared_ptr<ISurface> createSurface() override;
+  std::unique_ptr<IDrawCache> createDrawCache() override;
+  void draw(const TDrawItem& item, IDrawCache& cache) override;
 
   // The frame buffer as a surface (the screen target).
   std::shared_ptr<ISurface> getFrameBuffer() const { return m_self.lock(); }

@@ -13,8 +13,10 @@
 #include <climits>
 #include <csetjmp>
 #include <cstring>
+#include <optional>
 
 #include "file/CFile.h"
+#include "render/CSurfaceLock.h"
 #include "render/ISurface.h"
 
 namespace velmora {
@@ -156,19 +158,19 @@ class SurfaceTarget : public JpegTarget {
     // The alpha plane is copied pixel for pixel, so it must match the image exactly.
     if (m_withAlpha && (width != m_alphaWidth || height != m_alphaHeight)) return true;
     if (m_surface.createPixels(width, height, format, 0)) return true;
-    m_surface.lock();
-    m_locked = true;
+    m_lock.emplace(m_surface);
     return false;
   }
   JSAMPROW row(int y) override { return m_surface.getRow(y); }
-  bool locked() const { return m_locked; }
+  // Unlocks the surface (when the decode got as far as locking it).
+  void unlock() { m_lock.reset(); }
 
  private:
   ISurface& m_surface;
   bool m_withAlpha;
   int m_alphaWidth;
   int m_alphaHeight;
-  bool m_locked = false;
+  std::optional<CSurfaceLock> m_lock;
 };
 
 void copyAlpha(ISurface& surface, const std::uint8_t* alpha) {
@@ -213,7 +215,7 @@ bool CJpg::decodeJpeg(ISurface& surface, const std::uint8_t* data, std::size_t s
   SurfaceTarget target(surface, withAlpha, m_alphaWidth, m_alphaHeight);
   const bool failed = decode(data, size, target);
   if (!failed && withAlpha) copyAlpha(surface, m_alpha.data());
-  if (target.locked()) surface.unlock();
+  target.unlock();
   if (!failed) surface.extendEdges();
   return failed;
 }

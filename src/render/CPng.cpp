@@ -10,8 +10,10 @@
 #include <csetjmp>
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include "file/CFile.h"
+#include "render/CSurfaceLock.h"
 #include "render/ISurface.h"
 
 namespace velmora {
@@ -70,7 +72,7 @@ struct PngDecode {
   ISurface* surface = nullptr;
   PngSource* source = nullptr;
   std::vector<png_bytep> rows;
-  bool locked = false;
+  std::optional<CSurfaceLock> lock;  // held from the sizing of the surface to the end of the decode
 
   // True when the declared image is larger than the file could possibly describe.
   bool exceedsInflateBound(png_structp png, png_infop info) const {
@@ -86,8 +88,7 @@ struct PngDecode {
     const int width = int(png_get_image_width(png, info));
     const int height = int(png_get_image_height(png, info));
     if (surface->createPixels(width, height, format, 0)) return true;
-    surface->lock();
-    locked = true;
+    lock.emplace(*surface);
     if (png_get_rowbytes(png, info) != std::size_t(surface->getPitch())) return true;
     try {
       rows.resize(std::size_t(height));
@@ -159,7 +160,7 @@ bool decodePng(ISurface& surface, PngSource& source) {
   job.source = &source;
   const bool failed = info == nullptr || runPngDecode(png, info, &job);
   png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
-  if (job.locked) surface.unlock();
+  job.lock.reset();
   if (!failed) surface.extendEdges();
   return failed;
 }
@@ -308,7 +309,7 @@ bool CPng::savePng(ISurface& surface, std::vector<std::uint8_t>& out, int compre
     entry.text_length = text.size();
     texts.push_back(entry);
   }
-  surface.lock();
+  CSurfaceLock lock(surface);
   std::vector<png_bytep> rows(std::size_t(std::max(surface.getHeight(), 0)));
   bool missingRow = false;
   for (std::size_t y = 0; y < rows.size(); ++y) missingRow |= (rows[y] = surface.getRow(int(y))) == nullptr;
@@ -327,7 +328,6 @@ bool CPng::savePng(ISurface& surface, std::vector<std::uint8_t>& out, int compre
   const std::size_t start = out.size();
   const bool failed = missingRow || info == nullptr || runPngEncode(png, info, &job);
   png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
-  surface.unlock();
   if (failed) out.resize(start);
   return failed;
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "file/CFile.h"
+#include "render/CSurfaceLock.h"
 #include "render/ISurface.h"
 
 namespace velmora {
@@ -203,13 +204,15 @@ bool CPsdLoader::decodeMemory(ISurface& surface, const std::uint8_t* data, std::
     return true;
   const int format = header.channels == 4 ? ISurface::FORMAT_ARGB : ISurface::FORMAT_RGB;
   if (surface.createPixels(header.width, header.height, format, 0)) return true;
-  surface.lock();
   bool failed = false;
-  for (int y = 0; y < header.height && !failed; ++y) failed = surface.getRow(y) == nullptr;
-  if (!failed)
-    failed = packBits ? readPackBitsPlanes(cursor, header, surface) : readRawPlanes(cursor, header, surface);
-  if (!failed) finishAlpha(surface, header.channels == 4, m_unmatte);
-  surface.unlock();
+  {
+    CSurfaceLock lock(surface);
+    for (int y = 0; y < header.height && !failed; ++y) failed = surface.getRow(y) == nullptr;
+    if (!failed)
+      failed =
+          packBits ? readPackBitsPlanes(cursor, header, surface) : readRawPlanes(cursor, header, surface);
+    if (!failed) finishAlpha(surface, header.channels == 4, m_unmatte);
+  }
   if (!failed) surface.extendEdges();
   return failed;
 }

@@ -1,12 +1,14 @@
 // IGraphicsRenderer: the drawing back end. It owns the window's frame buffer, creates
-// surfaces, brackets each frame and redirects drawing into render
-// targets. IRenderWindow is the seam to the window that shows the frame.
+// surfaces and per-item draw caches, brackets each frame, draws items described in plain
+// values (TDrawItem) and redirects drawing into render targets. IRenderWindow is the
+// seam to the window that shows the frame.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
 #include "render/ISurface.h"
+#include "render/TDrawItem.h"
 
 namespace velmora {
 
@@ -43,6 +45,10 @@ class IGraphicsRenderer {
   virtual int getPendingClear() const = 0;
   virtual void setPendingClear(int flag) = 0;
   virtual std::shared_ptr<ISurface> createSurface() = 0;
+  // What the renderer keeps for one item between its draws.
+  virtual std::unique_ptr<IDrawCache> createDrawCache() = 0;
+  // Draws item into the current render target through its cache (made by this renderer).
+  virtual void draw(const TDrawItem& item, IDrawCache& cache) = 0;
 };
 
 }  // namespace velmora

@@ -10,6 +10,7 @@
 
 #include "core/TRect.h"
 #include "render/Blit.h"
+#include "render/CSurfaceLock.h"
 #include "render/CSurfaceManager.h"
 #include "render/IGraphicsRenderer.h"
 
@@ -88,8 +89,8 @@ std::shared_ptr<ISurface> copySurface(ISurface& surface, IGraphicsRenderer& rend
   if (!copy ||
       copy->createPixels(surface.getWidth(), surface.getHeight(), surface.getFormat(), surface.getFlag()))
     return nullptr;
-  copy->lock();
-  surface.lock();
+  CSurfaceLock copyLock(*copy);
+  CSurfaceLock surfaceLock(surface);
   const std::size_t bytes = std::size_t(std::max(0, std::min(copy->getPitch(), surface.getPitch())));
   for (int y = 0; y < surface.getHeight(); ++y) {
     std::uint8_t* to = copy->getRow(y);
@@ -105,7 +106,7 @@ bool is32Bit(const ISurface& surface) {
 
 std::string applyToEveryPixel(ISurface& surface, PixelFunction function, const TColorBytes& color) {
   if (!is32Bit(surface)) return pixelmessages::kNotEditable;
-  surface.lock();
+  CSurfaceLock lock(surface);
   const int width = surface.getWidth(), height = surface.getHeight();
   for (int y = 0; y < height; ++y) {
     std::uint8_t* row = surface.getRow(y);
@@ -121,14 +122,14 @@ std::string blend(ISurface& target, const TagParameters& parameters, CSurfaceMan
   if (!source) return pixelmessages::kFileNotFound;
   // Our reference keeps the pixels alive; the binding itself goes back to the cache.
   surfaces.unbindSurface(source);
-  source->lock();
+  CSurfaceLock sourceLock(*source);
   if (!source->getRow(0)) return pixelmessages::kEconomized;
 
   const TBlendPlacement place =
       computeBlendPlacement(readOffset(parameters, "left"), readOffset(parameters, "top"), source->getWidth(),
                             source->getHeight(), target.getWidth(), target.getHeight());
   if (!place.valid || !is32Bit(target) || !is32Bit(*source)) return std::string();
-  target.lock();
+  CSurfaceLock targetLock(target);
   std::uint8_t* targetRow = target.getRow(place.targetY);
   std::uint8_t* sourceRow = source->getRow(place.sourceY);
   if (!targetRow || !sourceRow) return std::string();

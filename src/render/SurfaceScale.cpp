@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "render/CSurface.h"
+#include "render/CSurfaceLock.h"
 
 namespace velmora {
 
@@ -14,8 +15,8 @@ bool tileSurface(ISurface& source, ISurface& target) {
   const int sw = source.getWidth(), sh = source.getHeight();
   const int bpp = source.getBytesPerPixel();
   if (sw < 1 || sh < 1 || bpp != target.getBytesPerPixel()) return true;
-  source.lock();
-  target.lock();
+  CSurfaceLock sourceLock(source);
+  CSurfaceLock targetLock(target);
   for (int y = 0; y < target.getHeight(); ++y) {
     const std::uint8_t* in = source.getRow(y % sh);
     std::uint8_t* out = target.getRow(y);
@@ -42,8 +43,8 @@ std::int64_t samplePosition(int i, int size, int count) {
 bool scaleOnce(ISurface& source, const TRect<int>& area, ISurface& target, int w, int h) {
   const int aw = area.width, ah = area.height;
   if (target.createPixels(w, h, ISurface::FORMAT_RGB, 0)) return true;
-  source.lock();
-  target.lock();
+  CSurfaceLock sourceLock(source);
+  CSurfaceLock targetLock(target);
   for (int y = 0; y < h; ++y) {
     const std::int64_t posY = samplePosition(y, ah, h);
     const int y0 = int(posY >> 16), y1 = std::min(y0 + 1, ah - 1);

@@ -8,11 +8,15 @@ namespace velmora {
 
 void CCaret::resetWait() {
   waitDeadline = 0;
-  waitTime = waitTextTween = waitSecondTween = waitSound = false;
-  soundName.clear();
-  soundHandle = 0;
-  waitVideo = false;
-  videoName.clear();
+  waitTime = false;
+  waits.clear();
+}
+
+bool CCaret::anyWaitFlag() const {
+  if (waitTime) return true;
+  for (const TWaitOn& wait : waits)
+    if (wait.source != kVideoWait) return true;
+  return false;
 }
 
 void CCaret::setDeadline(int now, long long delay) {

@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "script/CScriptBlock.h"
 
@@ -15,9 +16,22 @@ class CCaret {
   CCaret() = default;
   CCaret(std::string file, int index) : file(std::move(file)), index(index) {}
 
-  // Clears the deadline, the four wait flags and the video wait.
+  // What a wait holds for besides its deadline: target of a registered wait source.
+  struct TWaitOn {
+    std::string source;
+    std::string target;
+  };
+  // The wait source of the "wait" tag's video parameter; a video ends its own wait, so
+  // it is not one of the waits a click shortens (anyWaitFlag).
+  static constexpr const char* kVideoWait = "video";
+  // The wait source of typesetting text (the "wait" tag's scenario parameter).
+  static constexpr const char* kTextWait = "text";
+  // The wait source of the "wait" tag's se parameter (target: the effect channel).
+  static constexpr const char* kSoundWait = "sound";
+
+  // Clears the deadline, the timed flag and every wait on a source.
   void resetWait();
-  bool anyWaitFlag() const { return waitTime || waitTextTween || waitSecondTween || waitSound; }
+  bool anyWaitFlag() const;
   // The deadline delay milliseconds after now, kept inside the int range (a far one is
   // simply never reached) and moved off 0, which would mean no deadline at all.
   void setDeadline(int now, long long delay);
@@ -27,13 +41,7 @@ class CCaret {
 
   int waitDeadline = 0;  // 0: none
   bool waitTime = false;
-  bool waitTextTween = false;
-  bool waitSecondTween = false;
-  bool waitSound = false;
-  std::string soundName;
-  int soundHandle = 0;
-  bool waitVideo = false;
-  std::string videoName;
+  std::vector<TWaitOn> waits;
 
   std::deque<CScriptBlock> injected;  // run before the next script block
   CScriptBlock savedBlock;

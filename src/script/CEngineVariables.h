@@ -12,6 +12,7 @@ class CEngineVariables : public IScriptVariables {
   explicit CEngineVariables(int charset);
 
   CVelmoraVariables& store() { return m_store; }
+  CVelmoraVariables* varTagStore() override { return &m_store; }
 
   std::string getString(const std::string& name) override { return m_store.getString(name); }
   int getInt(const std::string& name) override { return m_store.getInt(name); }

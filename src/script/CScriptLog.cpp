@@ -81,8 +81,6 @@ void CScriptLog::write(int depth, const std::string& text) {
     std::string errorText;
     const bool swallowed = m_filter(line, errorText);
     if (!errorText.empty()) {
-      // A failing filter is removed, so its own error line cannot fail again.
-      m_filter = nullptr;
       write(0, fromUtf8("[Lua] LogFilter: ", m_charset) + errorText);
       // The line itself is still written.
     } else if (swallowed) {
@@ -146,6 +144,16 @@ void CScriptLog::flushRepeats() {
 
 void CScriptLog::emit(std::string line) {
   line += "\n";
+  output(line);
+}
+
+void CScriptLog::writeRaw(const std::string& line) {
+  if (m_mode == 0) return;
+  flushRepeats();
+  output(line);
+}
+
+void CScriptLog::output(const std::string& line) {
   const std::string utf8 = convertCharset(line, m_charset, CharsetUtf8);
   if (m_sink) m_sink(utf8);
   if (m_mode == 1) {

@@ -27,7 +27,8 @@ class CScriptLog {
   static constexpr std::uint64_t kMaxLinesPerFrame = 10000;
 
   // Offered every line before it is written; returns true to swallow it. May throw
-  // nothing; a failing filter reports through its own error text (set in errorText).
+  // nothing; a failing filter reports through its own error text (set in errorText)
+  // and must then stop filtering, since its error line is offered to it as well.
   using Filter = std::function<bool(const std::string& line, std::string& errorText)>;
   // Receives every written line (tests and tools).
   using Sink = std::function<void(const std::string& utf8Line)>;
@@ -55,6 +56,10 @@ class CScriptLog {
   void logBlockV(int level, int depth, const std::string& currentFile, const CScriptBlock& block,
                  const char* format, va_list arguments);
 
+  // Writes a finished line (engine charset, "\n" included) to the destination as it is:
+  // no level test, no indentation, no filter (the Lua bridge's own lines).
+  void writeRaw(const std::string& line);
+
   // The collected text for the debugger link (mode 2); emptied by the call.
   std::string takeBuffer();
 
@@ -70,6 +75,7 @@ class CScriptLog {
   std::string formatV(const char* format, va_list arguments) const;
   bool overFrameLimit();
   void write(int depth, const std::string& text);
+  void output(const std::string& line);
   void writeEnglish(int indent, const std::string& utf8Line);
   void emit(std::string line);
   void remember(std::string line);

@@ -59,7 +59,6 @@ const char* const kEngineStateFunctions[] = {
     "screen_height",
     "fullscreen",
     "minimize",
-    "get_font",
     "get_message_layer_width",
     "get_message_layer_height",
     "get_message_tags",

@@ -25,6 +25,10 @@ class IEngineSound {
   virtual void reset() = 0;
   // The var tag's "get_sound_info"; true when unanswered.
   virtual bool answerSoundInfo(const CScriptBlock& block) = 0;
+  // "setonsoundfinish"/"delonsoundfinish" (tags of the event family): the handler
+  // belongs to the sound playing on the channel ("id"; the music without one).
+  virtual void setFinishHandler(CScriptBlock& block) = 0;
+  virtual void removeFinishHandler(CScriptBlock& block) = 0;
 };
 
 }  // namespace velmora

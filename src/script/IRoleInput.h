@@ -12,6 +12,8 @@
 
 namespace velmora {
 
+class CVelmoraInput;
+
 class IRoleInput {
  public:
   enum Role {
@@ -32,6 +34,16 @@ class IRoleInput {
   };
   static constexpr int VK_F5 = 116;
 
+  // The pointer as layer events see it: game coordinates (-1, -1 when unknown) and the
+  // left button's state this frame.
+  struct TPointerState {
+    float x = -1;
+    float y = -1;
+    bool leftDecide = false;
+    bool leftDown = false;
+    bool leftDownEdge = false;
+  };
+
   virtual ~IRoleInput() = default;
   // Samples the devices for the frame that starts at now (milliseconds).
   virtual void update(int now) = 0;
@@ -41,6 +53,10 @@ class IRoleInput {
   virtual bool roleDown(int role) const = 0;
   // True in the frame the virtual key went down.
   virtual bool keyDecided(int virtualKey) const = 0;
+  virtual TPointerState pointerState() const { return {}; }
+  // Whether key fires its push handler this frame: decided (repeat false) or pushed,
+  // auto-repeat included (repeat true).
+  virtual bool keyPushed(int, bool) const { return false; }
   // Back to the default key roles (boot).
   virtual void resetRoles() {}
   // The role's codes become exactly these (wheel codes 136/137 included); false when
@@ -58,6 +74,9 @@ class IRoleInput {
   virtual void updateCursor(int now) {}
   // Shows the cursor (boot).
   virtual void showCursor() {}
+  // The per-code key state behind the roles (the scripts' key questions and overrides);
+  // nullptr when this input has none.
+  virtual CVelmoraInput* keyState() { return nullptr; }
 };
 
 }  // namespace velmora

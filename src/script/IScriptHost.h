@@ -1,6 +1,6 @@
-// IScriptHost: the engine as the control, mode and system tags see it: the script
-// position and status, the call stack operations, the modes, the log and the
-// variables. Operations that can fail return true on failure.
+// IScriptHost: the engine as the control, mode and system tags see it: the tag context
+// (log, variables, clock, waits) plus the script position and status, the call stack
+// operations and the modes. Operations that can fail return true on failure.
 #pragma once
 
 #include <string>
@@ -8,6 +8,7 @@
 
 #include "script/CCaret.h"
 #include "script/CScriptSettings.h"
+#include "script/ITagContext.h"
 
 namespace velmora {
 
@@ -16,7 +17,7 @@ class IEngineSound;
 class IScriptVariables;
 class ISystemUi;
 
-class IScriptHost {
+class IScriptHost : public ITagContext {
  public:
   // The script status: what the scenario waits for. 13 holds every change but its own
   // release.
@@ -37,11 +38,8 @@ class IScriptHost {
 
   virtual ~IScriptHost() = default;
 
-  virtual IScriptVariables& variables() = 0;
   virtual CScriptSettings& settings() = 0;
   virtual ISystemUi& systemUi() = 0;
-  virtual int charset() const = 0;
-  virtual int now() const = 0;
   // The sound unit; null when the engine has none.
   virtual IEngineSound* sound() { return nullptr; }
 
@@ -58,7 +56,6 @@ class IScriptHost {
   virtual std::vector<std::string>& macroFiles() = 0;
 
   // Modes. Turning a mode on may be refused (automode not allowed...).
-  virtual bool skipping() const = 0;
   // The debugger's run to a block, through every wait.
   virtual bool debugSkipping() const = 0;
   virtual bool automode() const = 0;
@@ -74,9 +71,6 @@ class IScriptHost {
   virtual int debugMode() const = 0;
   virtual void setDebugMode(int mode) = 0;
   virtual void setDebugLevel(int level) = 0;
-  // format is a UTF-8 literal (printf style).
-  virtual void log(int level, const char* format, ...) = 0;
-  virtual void logBlock(int level, const CScriptBlock& block, const char* format, ...) = 0;
   // Discards the script cache and reloads every file of the call stack and the caret.
   virtual void reloadScripts() = 0;
   // Runs the boot script again, keeping the variables.

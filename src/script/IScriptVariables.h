@@ -9,6 +9,7 @@
 namespace velmora {
 
 class CScriptBlock;
+class CVelmoraVariables;
 
 class IScriptVariables {
  public:
@@ -35,6 +36,9 @@ class IScriptVariables {
 
   // Every variable of the main map (all scopes), name to string form.
   virtual std::map<std::string, std::string> mainMap() = 0;
+  // The full store the "var" tag works on; nullptr when these variables have none (the
+  // tag is then not installed).
+  virtual CVelmoraVariables* varTagStore() { return nullptr; }
 };
 
 }  // namespace velmora

@@ -1,8 +1,13 @@
-// The var tag's time and system functions: date, unixtime, os, get_exe_parameter.
+// The var tag's time and system functions: date, unixtime, os, get_exe_parameter,
+// get_font.
+#include <algorithm>
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <vector>
 
+#include "file/Charset.h"
+#include "platform/FontCatalog.h"
 #include "script/CVarTag.h"
 #include "script/CVelmoraVariables.h"
 
@@ -49,6 +54,31 @@ void exeParameters(const CCall& call) {
   for (const auto& [key, value] : arguments) call.variables().setString(call.child(key), value);
 }
 
+// The installed faces that cover Japanese (fixed-pitch ones only with "monospace"), each
+// with its vertical-writing twin "@" + name, in the engine charset, sorted; "vertical"
+// chooses the twins, otherwise the plain names are listed.
+void installedFonts(const CCall& call) {
+  const bool monospaceOnly = call.isSet("monospace");
+  const bool vertical = call.isSet("vertical");
+  std::vector<std::string> names;
+  for (const platform::InstalledFamily& family : platform::installedFamilies()) {
+    if (!family.japanese || (monospaceOnly && !family.monospace)) continue;
+    const std::string name = convertCharset(family.name, CharsetUtf8, call.charset());
+    if (name.empty()) continue;
+    names.push_back(name);
+    names.push_back("@" + name);
+  }
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  int count = 0;
+  for (const std::string& name : names) {
+    if ((name[0] == '@') != vertical) continue;
+    call.variables().setString(call.child(std::to_string(count)), name);
+    ++count;
+  }
+  call.variables().setInt(call.child("size"), count);
+}
+
 }  // namespace
 
 void registerVarSystemFunctions(CVarTag& tag) {
@@ -56,6 +86,7 @@ void registerVarSystemFunctions(CVarTag& tag) {
   tag.registerFunction("unixtime", unixTime);
   tag.registerFunction("os", operatingSystem);
   tag.registerFunction("get_exe_parameter", exeParameters);
+  tag.registerFunction("get_font", installedFonts);
 }
 
 }  // namespace velmora

@@ -63,6 +63,10 @@ const ConfigurationKey kConfigurationKeys[] = {
     {"ini.FixedAspectRatio", "FIXED_ASPECT_RATIO", ValueType::Bool, 0, "", true},
     {"ini.ForceSoftwareRender", "FORCE_SOFTWARE_RENDER", ValueType::Bool, 0, "", true},
     {"ini.PreventMultipleProcess", "PREVENT_MULTIPLE_PROCESS", ValueType::String, 0, "", true},
+    // The Lua runaway guard: one call from the engine may run this many milliseconds,
+    // or (when not 0) this many Lua instructions, which test games use for determinism.
+    {"ini.LuaCallTimeLimit", "LUA_CALL_TIME_LIMIT", ValueType::Int, 10000, "", true},
+    {"ini.LuaCallInstructionLimit", "LUA_CALL_INSTRUCTION_LIMIT", ValueType::Int, 0, "", true},
 };
 
 // A configuration file larger than this is not a configuration file.

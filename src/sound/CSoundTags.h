@@ -33,7 +33,8 @@ class CSoundTags : public IEngineSound {
              std::shared_ptr<CSoundLoaders> loaders, CTweenRegistry& tweens);
   ~CSoundTags() override;
 
-  // Registers every sound tag (and the sound-finish event tags).
+  // Registers every sound tag and the sound-finish event tags (an engine whose event
+  // family owns those hands them over through setFinishHandler instead).
   void install(const Register& registerTag);
 
   // IEngineSound
@@ -43,6 +44,8 @@ class CSoundTags : public IEngineSound {
   void setPaused(bool paused) override;
   void reset() override;
   bool answerSoundInfo(const CScriptBlock& block) override;
+  void setFinishHandler(CScriptBlock& block) override { setOnSoundFinish(block, false); }
+  void removeFinishHandler(CScriptBlock& block) override { delOnSoundFinish(block, false); }
 
   CSoundManager& music() { return *m_music; }
   CSoundManager& effects() { return *m_effects; }

@@ -59,6 +59,10 @@ class AnimeTagsTest : public test::EngineTest {
     settings.height = 8;
     stage = std::make_unique<CStage>(settings, window, loadFake);
     tags = registerAnimationTags(*engine, *engine, *stage, recordStore);
+    // The engine runs "animedel" as the layer tags' "lydel"; here the animation unit's
+    // own deletion stands in for it.
+    engine->registerTag("animedel",
+                        [this](CScriptBlock& block, bool replaying) { tags->animedel(block, replaying); });
     tags->setClock([this] { return now; });
   }
   void TearDown() override {

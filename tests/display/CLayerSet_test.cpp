@@ -231,31 +231,6 @@ TEST(CLayer, MasksMustMatchTheSurface) {
   EXPECT_EQ(layer.getMask(), nullptr);  // a new surface drops the mask
 }
 
-TEST(CLayer, MaskTransitionAlphaMap) {
-  auto renderer = CGdiRenderer::create();
-  ASSERT_FALSE(renderer->initialize(std::make_shared<CHeadlessWindow>(256, 4)));
-  auto surface = renderer->createSurface();
-  surface->createPixels(256, 1, ISurface::FORMAT_ARGB, 0);
-  auto mask = renderer->createSurface();
-  mask->createPixels(256, 1, ISurface::FORMAT_GREY, 0);
-  for (int m = 0; m < 256; ++m) mask->getRow(0)[m] = std::uint8_t(m);
-  CLayer layer(renderer);
-  layer.setSurface(surface);
-  layer.setMask(mask);
-  const int vague = 20, step = 100;
-  layer.setMaskTransition(vague, step);
-  layer.updateMaskAlphaMap();
-  // Read the map back through a one-row render cache of an opaque surface, unfiltered.
-  for (int x = 0; x < 256; ++x) surface->getRow(0)[x * 4 + 3] = 255;
-  layer.prepareRenderCache(CMatrix2D(), DIRTY_CONTENT, false);
-  auto cache = layer.getRenderCache();
-  ASSERT_NE(cache, nullptr);
-  for (int m = 0; m < 256; ++m) {
-    const int map = m <= step - vague ? 255 : m >= step + vague ? 0 : (step + vague - m) * 256 / (2 * vague);
-    EXPECT_EQ(cache->getRow(0)[m * 4 + 3], (255 * (map + 1)) >> 8) << m;
-  }
-}
-
 }  // namespace
 }  // namespace velmora
 

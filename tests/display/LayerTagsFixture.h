@@ -81,6 +81,8 @@ class FakeHost : public IScriptHost {
     logs.push_back(format_(format, arguments));
     va_end(arguments);
   }
+  void beginWait(const std::string&, const std::string&) override {}
+  void endWait(const std::string&) override {}
   void reloadScripts() override {}
   void reset() override {}
 

@@ -11,6 +11,7 @@
 #include "../render/ReferenceBlend.h"
 #include "display/CLayer.h"
 #include "render/CGdiRenderer.h"
+#include "render/CSoftwareDrawCache.h"
 #include "render/CSurface.h"
 
 namespace velmora {
@@ -212,14 +213,18 @@ TEST_F(SoftwareRender, ScaledImageIsFilteredBilinearly) {
 }
 
 TEST_F(SoftwareRender, UnfilteredResamplingTakesTheNearestPixel) {
-  auto layer = layerOf(pattern(5, 4, ISurface::FORMAT_ARGB, sprite));
+  TDrawItem item;
+  item.surface = pattern(5, 4, ISurface::FORMAT_ARGB, sprite);
+  item.filter = false;
+  CSoftwareDrawCache drawCache;
   for (bool rotated : {false, true}) {  // the unrotated row walk and the general walk (a slight shear)
     CMatrix2D world;
     world.translate(3, 2);
     world.b = rotated ? 1e-4f : 0.0f;  // enough to leave the unrotated walk
     world.scale(2, 3);
-    layer->prepareRenderCache(world, DIRTY_CONTENT, false);
-    auto cache = layer->getRenderCache();
+    item.world = world;
+    drawCache.prepare(item, renderer->getRenderTarget().get());
+    auto cache = drawCache.getRenderCache();
     ASSERT_NE(cache, nullptr);
     ASSERT_EQ(cache->getWidth(), 10);
     ASSERT_EQ(cache->getHeight(), 12);
@@ -355,21 +360,25 @@ TEST_F(SoftwareRender, PureMoveReusesTheCacheAndContentChangesRebuildIt) {
   layer->setXScale(2);
   layer->drawTree(CMatrix2D(), 1.0f);
   layer->clearConsumedDirty();
-  const auto cache = layer->getRenderCache();
+  const auto* drawCache = dynamic_cast<const CSoftwareDrawCache*>(layer->getDrawCache());
+  ASSERT_NE(drawCache, nullptr);
+  const auto cache = drawCache->getRenderCache();
   ASSERT_NE(cache, nullptr);
   EXPECT_EQ(cache->getWidth(), 16);
   layer->setX(5);
   layer->drawTree(CMatrix2D(), 1.0f);
   layer->clearConsumedDirty();
-  EXPECT_EQ(layer->getRenderCache(), cache);
-  EXPECT_EQ(layer->getDestination().left, 5);
+  EXPECT_EQ(drawCache->getRenderCache(), cache);
+  EXPECT_EQ(drawCache->getDestination().left, 5);
   layer->setNegative(true);
   layer->drawTree(CMatrix2D(), 1.0f);
-  EXPECT_NE(layer->getRenderCache(), cache);
+  EXPECT_NE(drawCache->getRenderCache(), cache);
   // Unscaled and unrotated, without effects: the surface itself is the cache.
   auto plain = layerOf(pattern(8, 8, ISurface::FORMAT_ARGB, sprite));
   plain->drawTree(CMatrix2D(), 1.0f);
-  EXPECT_EQ(plain->getRenderCache(), plain->getSurface());
+  const auto* plainCache = dynamic_cast<const CSoftwareDrawCache*>(plain->getDrawCache());
+  ASSERT_NE(plainCache, nullptr);
+  EXPECT_EQ(plainCache->getRenderCache(), plain->getSurface());
 }
 
 TEST_F(SoftwareRender, InitialisingAgainKeepsTheFrameBufferUnlessTheSizeChanged) {

@@ -357,7 +357,6 @@ class StagedEngineTest : public EngineTest {
                                                 return false;
                                               });
     startEngine(std::move(services));
-    installLayerTags(*engine);
   }
   std::shared_ptr<CLayerSet> layer(const std::string& id) {
     return engine->stage()->getRoot()->findLayer(id);

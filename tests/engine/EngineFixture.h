@@ -119,7 +119,11 @@ class EngineTest : public ::testing::Test {
     });
     engine->logger().setSink([this](const std::string& line) { logLines.push_back(line); });
   }
-  void TearDown() override { CDynamicVariables::destroyInstance(); }
+  // The engine goes first: its log flushes held-back lines into logLines when it ends.
+  void TearDown() override {
+    engine.reset();
+    CDynamicVariables::destroyInstance();
+  }
 
   void addScript(const std::string& name, const ScriptBuilder& builder) {
     engine->scripts().insert(name, builder.build());

@@ -1,19 +1,17 @@
 // The tag schema against the engine as the program builds it (usual services, a
-// stage, input, the event tags and the sound unit): every registered tag has a schema
-// entry and every entry a registered tag; likewise for the var tag's functions. Also
-// the value checks the lint relies on.
+// stage and input, so every tag family): every registered tag has a schema entry and every
+// entry a registered tag; likewise for the var tag's functions. Also the value checks
+// the lint relies on.
 #include "script/TagSchema.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "display/CLayerEventTags.h"
 #include "display/CStage.h"
 #include "engine/CEngineInput.h"
 #include "engine/CVelmora.h"
 #include "engine/EngineServices.h"
-#include "engine/SoundInstall.h"
 #include "input/CScriptedInputSource.h"
 #include "render/CGdiRenderer.h"
 #include "script/CVarTag.h"
@@ -30,13 +28,9 @@ std::set<std::string> registeredTags() {
                                             [](ISurface&, const std::string&) { return true; });
   auto source = std::make_shared<CScriptedInputSource>();
   auto input = std::make_unique<CEngineInput>(source, source);
-  CVelmoraInput& device = input->input();
   services.input = std::move(input);
   CVelmora engine(std::move(services));
-  CLayerEventTags events(engine, engine, *engine.stage(), [](const std::string&) { return nullptr; });
-  events.install([&device] { return TLayerPointer{}; },
-                 [&device](int key, bool) { return device.isDecide(key); });
-  installSound(engine, true);
+  EXPECT_TRUE(engine.tagErrors().empty()) << engine.tagErrors().front();
   std::set<std::string> names;
   for (const std::string& name : engine.tagNames())
     if (name.empty() || name[0] != CScriptBlock::kInternalPrefix) names.insert(name);

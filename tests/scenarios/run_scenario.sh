@@ -1,6 +1,6 @@
 #!/bin/sh
 # Runs one scenario game headless and checks what it left behind.
-#   run_scenario.sh VELMORA GAME_DIR WORK_DIR
+#   run_scenario.sh VELMORA GAME_DIR WORK_DIR [VELMORA_TOOL]
 # Files of a scenario folder besides the game itself:
 #   args             options after "-headless" (e.g. -frames 60 -autoclick 10)
 #   input            a timed input script, passed as -input
@@ -8,14 +8,19 @@
 #   expected.vars    lines name=value that must appear in the variable dump;
 #                    a line !name means the variable must not exist
 #   expected.log     lines that must appear, exactly, in the log (standard error)
+#   expected.png     the last drawn frame (-screenshot), each channel of each pixel
+#                    within 2 (compared by "velmora-tool imgdiff"); after an intended
+#                    change of the picture, look at WORK_DIR/screenshot.png and copy it
 set -u
 velmora=$1
 game=$2
 work=$3
+tool=${4:-}
 mkdir -p "$work"
 args=""
 [ -f "$game/args" ] && args=$(cat "$game/args")
 [ -f "$game/input" ] && args="$args -input $game/input"
+[ -f "$game/expected.png" ] && args="$args -screenshot $work/screenshot.png"
 expected_status=0
 [ -f "$game/expected.status" ] && expected_status=$(cat "$game/expected.status")
 
@@ -58,6 +63,14 @@ if [ -f "$game/expected.log" ]; then
     [ -z "$line" ] && continue
     grep -qxF -- "$line" "$work/log.txt" || report "log line missing: $line"
   done <"$game/expected.log"
+fi
+
+if [ -f "$game/expected.png" ]; then
+  if [ -z "$tool" ]; then
+    report "expected.png needs the velmora-tool path"
+  elif ! difference=$("$tool" imgdiff "$work/screenshot.png" "$game/expected.png" 2 2>&1); then
+    report "screenshot differs from expected.png: $difference (see $work/screenshot.png)"
+  fi
 fi
 
 if [ "$failed" -ne 0 ]; then

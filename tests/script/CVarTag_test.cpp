@@ -63,10 +63,10 @@ TEST(VarTagTest, ArrayAndUnknownFunctions) {
 
   // Engine-state questions go to the host; unanswered, they change nothing.
   host.run({{"system", "screen_width"}, {"name", "w"}});
-  host.run({{"system", "get_font"}, {"name", "f"}, {"vertical", "1"}});
-  EXPECT_EQ(host.asked(), (std::vector<std::string>{"screen_width", "get_font"}));
+  host.run({{"system", "get_backlog_size"}, {"name", "b"}});
+  EXPECT_EQ(host.asked(), (std::vector<std::string>{"screen_width", "get_backlog_size"}));
   EXPECT_FALSE(host.exists("w"));
-  EXPECT_FALSE(host.exists("f.size"));
+  EXPECT_FALSE(host.exists("b"));
 }
 
 TEST(VarTagTest, RandomDrawsFromTheEngineGenerator) {

@@ -9,6 +9,7 @@
 
 #include "VarTagTestHost.h"
 #include "file/Charset.h"
+#include "platform/FontCatalog.h"
 
 namespace velmora {
 namespace {
@@ -114,6 +115,48 @@ TEST(VarTagSystemTest, ExeParametersFromTheCommandLine) {
   EXPECT_EQ(host.get("arg.0"), "/games/demo");
   EXPECT_TRUE(host.exists("arg.fsr"));
   EXPECT_EQ(host.get("arg.fsr"), "");
+}
+
+// fontconfig sees only the fonts-vlgothic faces and the committed demo faces.
+void useTestFonts(const SaveDirectory& folder) {
+  const std::string conf =
+      "<?xml version=\"1.0\"?>\n<fontconfig>\n"
+      "  <dir>/usr/share/fonts/truetype/vlgothic</dir>\n"
+      "  <dir>" VELMORA_SOURCE_DIR
+      "/games/demo/fonts</dir>\n"
+      "  <cachedir>" +
+      folder.write("keep", "") + ".cache</cachedir>\n</fontconfig>\n";
+  setenv("FONTCONFIG_FILE", folder.write("fonts.conf", conf).c_str(), 1);
+  platform::reloadFontCatalog();
+}
+
+std::vector<std::string> listed(CVarTagTestHost& host, const std::string& name) {
+  std::vector<std::string> names;
+  for (int i = 0; i < host.variables().getInt(name + ".size"); ++i)
+    names.push_back(host.get(name + "." + std::to_string(i)));
+  return names;
+}
+
+TEST(VarTagSystemTest, GetFontListsJapaneseFacesAndTheirVerticalTwins) {
+  SaveDirectory folder;
+  useTestFonts(folder);
+  CVarTagTestHost host(CharsetUtf8);
+  host.run({{"system", "get_font"}, {"name", "f"}});
+  // Sorted by bytes; the Latin-only face is not listed; both names of a face are.
+  EXPECT_EQ(listed(host, "f"), (std::vector<std::string>{"VL Gothic", "VL PGothic", u8"VL Pゴシック",
+                                                         u8"VL ゴシック", "Velmora Gothic"}));
+  host.run({{"system", "get_font"}, {"name", "m"}, {"monospace", "1"}});
+  // Of these only the committed face has two advance widths (half and full), which
+  // fontconfig counts as fixed pitch.
+  EXPECT_EQ(listed(host, "m"), std::vector<std::string>{"Velmora Gothic"});
+  host.run({{"system", "get_font"}, {"name", "v"}, {"vertical", "1"}, {"monospace", "0"}});
+  EXPECT_EQ(listed(host, "v"), (std::vector<std::string>{"@VL Gothic", "@VL PGothic", u8"@VL Pゴシック",
+                                                         u8"@VL ゴシック", "@Velmora Gothic"}));
+  CVarTagTestHost sjis(CharsetShiftJis);
+  sjis.run({{"system", "get_font"}, {"name", "s"}, {"vertical", "0"}});
+  const std::vector<std::string> sjisNames = listed(sjis, "s");
+  ASSERT_EQ(sjisNames.size(), 5u);
+  EXPECT_EQ(sjisNames[3], fromUtf8(u8"VL ゴシック", CharsetShiftJis));  // Shift_JIS bytes sort after "P"
 }
 
 TEST(VarTagFilesTest, FileExistsInTheHomeAndSaveDirectories) {

@@ -20,7 +20,8 @@ struct TFamily {
 
 const TFamily kFamilies[] = {
     {"control", "Control flow", "Jumps, calls, conditions, loops, waits and macros."},
-    {"system", "System", "The log, the window title, files, the mouse and key roles."},
+    {"system", "System", "The log, the window title and files."},
+    {"input", "Input", "The keys of each role, the mouse pointer and the cursor."},
     {"variable", "Variables", "The var tag; its functions are listed at the end of this page."},
     {"mode", "Reading modes", "Automatic reading, skipping, hiding, the right-click script, autosave."},
     {"layer", "Layers",

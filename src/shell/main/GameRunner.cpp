@@ -7,7 +7,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "display/CLayerEventTags.h"
 #include "engine/CEngineInput.h"
 #include "engine/CVelmora.h"
 #include "engine/EngineServices.h"
@@ -17,6 +16,8 @@
 #include "input/CInputScript.h"
 #include "input/CScriptedInputSource.h"
 #include "input/sdl/SdlInputSource.h"
+#include "platform/Browser.h"
+#include "platform/FileSystem.h"
 #include "platform/NativeLibrary.h"
 #include "platform/NativeWindow.h"
 #include "platform/ProcessStats.h"
@@ -26,7 +27,6 @@
 #include "render/CSurface.h"
 #include "shell/CDynamicVariables.h"
 #include "shell/CMainWindow.h"
-#include "engine/SoundInstall.h"
 
 namespace velmora {
 
@@ -82,6 +82,12 @@ class CMainWindowUi : public ISystemUi {
   }
   bool isFullScreen() const override { return m_window.isFullScreen(); }
   bool isMinimized() const override { return m_window.native().isMinimized(); }
+  void writeClipboard(const std::string& utf8Text) override {
+    platform::NativeWindow::setClipboardText(utf8Text);
+  }
+  void shellExecute(const std::string& utf8File, const std::string& utf8Option, bool wait) override {
+    platform::openDocument(platform::toNativePath(utf8File, CharsetUtf8), utf8Option, wait);
+  }
 
  private:
   CMainWindow& m_window;
@@ -163,23 +169,6 @@ void writeScreenshot(CVelmora* engine, const std::string& path) {
   if (writeFile(path, std::string(png.begin(), png.end()))) {
     std::fprintf(stderr, "velmora: cannot write the screenshot %s\n", path.c_str());
   }
-}
-
-// Layer and engine-wide event tags, with the pointer and keys from the engine's input.
-void installEventTags(std::unique_ptr<CLayerEventTags>& tags, CVelmora& engine, CVelmoraInput& input) {
-  tags = std::make_unique<CLayerEventTags>(
-      engine, engine, *engine.stage(),
-      [records = engine.sharedLayerRecords()](const std::string& id) { return records->find(id); });
-  tags->install(
-      [&input] {
-        TLayerPointer pointer;
-        pointer.position = input.getMousePoint();
-        pointer.leftDecide = input.isDecide(1);
-        pointer.leftDown = input.isDown(1);
-        pointer.leftDownEdge = input.isDownEdge(1);
-        return pointer;
-      },
-      [&input](int key, bool repeat) { return repeat ? input.isPush(key) : input.isDecide(key); });
 }
 
 }  // namespace
@@ -270,12 +259,11 @@ int runGame(const RunOptions& options, const std::function<void()>& reportWindow
     return kRunNoDisplay;
   }
   CVelmora* engine = nullptr;
-  std::unique_ptr<CLayerEventTags> eventTags;  // outlives the window and its engine
   CMainWindow::Options windowOptions;
   windowOptions.headless = options.headless;
   windowOptions.frameLimit = options.frames;
   auto window = std::make_unique<CMainWindow>(
-      [&engine, &eventTags, &options, inputScript](CMainWindow& owner) -> std::unique_ptr<IWindowEngine> {
+      [&engine, &options, inputScript](CMainWindow& owner) -> std::unique_ptr<IWindowEngine> {
         CVelmora::Services services = makeEngineServices();
         services.systemUi = std::make_unique<CMainWindowUi>(owner);
         services.stage = makeStage(owner, options, std::make_shared<CFirstFrameReport>(options));
@@ -302,13 +290,9 @@ int runGame(const RunOptions& options, const std::function<void()>& reportWindow
             inputScript->apply(frame, *source, *device);
           });
         }
-        CVelmoraInput* device = &input->input();
         services.input = std::move(input);
         auto created = std::make_unique<CVelmora>(std::move(services));
         engine = created.get();
-        if (engine->stage()) installEventTags(eventTags, *engine, *device);
-        // After the event tags: the sound unit attaches sound-finish handlers to sounds.
-        installSound(*engine, options.headless);
         return created;
       },
       windowOptions);

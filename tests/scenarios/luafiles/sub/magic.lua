@@ -1,0 +1,1 @@
+magicRan = "yes"
