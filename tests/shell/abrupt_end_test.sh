@@ -17,9 +17,16 @@ fail() {
 # run_until_signal SIGNAL: a headless run (no frame limit) ended by the signal.
 run_until_signal() {
   rm -f "$work/vars"
-  "$velmora" "$game" -headless -dumpvars "$work/vars" 2>"$work/log" &
+  "$velmora" "$game" -headless -log 1 -dumpvars "$work/vars" 2>"$work/log" &
   pid=$!
-  sleep 1
+  # The signal must come once the game runs: a slow start (sanitizers, a busy machine)
+  # would otherwise meet it before the engine has installed its handlers.
+  tries=0
+  until grep -q 'started' "$work/log" 2>/dev/null; do
+    tries=$((tries + 1))
+    [ "$tries" -le 300 ] || { kill -9 "$pid"; fail "SIG$1: the game never started"; }
+    sleep 0.1
+  done
   kill -"$1" "$pid"
   wait_for_exit "$pid" 100
   status=$?
