@@ -1,5 +1,5 @@
 // The script loop's throughput: a scenario that loops 1,000,000 times over "var" and
-// "if" tags in one frame. Reports executed blocks per second (goal: at least 1 million).
+// "if" tags without a wait. Reports executed blocks per second (goal: at least 1 million).
 #include <benchmark/benchmark.h>
 
 #include "core/CConfiguration.h"
@@ -37,10 +37,16 @@ void BM_ScriptLoop(benchmark::State& state) {
     engine.variables().setInt("limit", static_cast<int>(state.range(0)));
     const std::uint64_t before = engine.executedBlocks();
     state.ResumeTiming();
-    engine.update(1000);
+    // A frame ends after the engine's per-frame block budget, so the loop spans a few
+    // frames; the frame boundaries cost next to nothing beside the blocks.
+    for (std::uint32_t now = 1000; !engine.exitRequested() && now < 1000 + 16 * 1000; now += 16)
+      engine.update(now);
     state.PauseTiming();
     blocks += engine.executedBlocks() - before;
-    if (engine.variables().getInt("i") != state.range(0)) state.SkipWithError("the loop did not finish");
+    if (engine.variables().getInt("i") != state.range(0)) {
+      state.SkipWithError("the loop did not finish");
+      break;
+    }
     state.ResumeTiming();
   }
   state.counters["blocks_per_second"] =
