@@ -278,8 +278,10 @@ bool CLuaApi::setEventHandler(lua_State* state) {
 
 bool CLuaApi::restoreFontCache(lua_State* state) {
   std::string directory;
-  // The glyph cache joins here once fonts are drawn by the engine.
-  return argString(state, 2, directory);
+  if (!argString(state, 2, directory)) return false;
+  // A cache that cannot be restored is logged by the cache; the game goes on without it.
+  m_host.restoreFontCache(directory);
+  return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "engine/ILuaHost.h"
 #include "file/Charset.h"
 #include "script/CLua.h"
+#include "text/CFontRenderer.h"
 
 namespace velmora {
 
@@ -42,6 +43,14 @@ class CLuaEngineHost : public ILuaHost {
   CVelmoraInput* input() override { return m_engine.keyInput(); }
   std::mt19937& randomGenerator() override { return m_engine.randomGenerator(); }
   ISystemUi& systemUi() override { return m_engine.systemUi(); }
+  bool restoreFontCache(const std::string& directory) override {
+    const std::shared_ptr<IGraphicsRenderer> renderer =
+        m_engine.stage() != nullptr ? m_engine.stage()->getRenderer() : nullptr;
+    // Scripts name the folder; the cache takes a prefix its file names follow.
+    std::string prefix = directory;
+    if (!prefix.empty() && prefix.back() != '\\' && prefix.back() != '/') prefix += '\\';
+    return CFontRenderer::restoreFontCache(m_engine.scripts().files(), prefix, renderer);
+  }
 
  private:
   CVelmora& m_engine;

@@ -46,6 +46,8 @@ class ILuaHost {
   virtual CVelmoraInput* input() = 0;
   virtual std::mt19937& randomGenerator() = 0;
   virtual ISystemUi& systemUi() = 0;
+  // Restores the process-wide glyph cache from directory; true on failure (logged).
+  virtual bool restoreFontCache(const std::string& directory) = 0;
 };
 
 }  // namespace velmora

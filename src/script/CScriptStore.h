@@ -53,6 +53,9 @@ class CScriptStore {
   bool markRead(const std::string& name, int index);
   void clearReadMarks() { m_readMarks.clear(); }
 
+  // The file factory the scripts are read through (never null).
+  CFileFactory& files() const { return *m_files; }
+
  private:
   bool readFile(const std::string& name, std::string& bytes) const;
 
