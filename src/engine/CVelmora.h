@@ -169,6 +169,7 @@ class CVelmora : public IScriptHost, public IEventHost, public IWindowEngine {
   void registerEarlyFrameParticipant(IFrameParticipant* participant);
   // Wait sources by name ("text", "sound", "video", "transition"...); nullptr removes one.
   void registerWaitSource(const std::string& name, IWaitSource* source);
+  IWaitSource* waitSource(const std::string& name) const;
   // The game's save state: one chunk per participant (the variables and the layer
   // records from the start; subsystems add theirs). False when the id is taken.
   bool registerSaveParticipant(ISaveParticipant* participant) { return m_saveChunks.add(participant); }
@@ -266,7 +267,6 @@ class CVelmora : public IScriptHost, public IEventHost, public IWindowEngine {
   // Whether every wait of the caret on a source is over; skipWaits finishes them.
   bool waitsOver();
   void skipWaits();
-  IWaitSource* waitSource(const std::string& name) const;
   void frameBookkeeping();
 
   // The frame.

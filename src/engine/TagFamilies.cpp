@@ -16,9 +16,11 @@
 #include "engine/CVarTagBridge.h"
 #include "engine/CVelmora.h"
 #include "engine/SoundInstall.h"
+#include "engine/VideoInstall.h"
 #include "script/CVarTag.h"
 #include "script/IEngineSound.h"
 #include "script/IWaitSource.h"
+#include "video/CVideoTags.h"
 
 namespace velmora {
 
@@ -126,6 +128,11 @@ std::shared_ptr<void> eventFamily(CVelmora& engine) {
     family->handSoundFinishTo([sound](CScriptBlock& block) { sound->setFinishHandler(block); },
                               [sound](CScriptBlock& block) { sound->removeFinishHandler(block); });
   }
+  // Video-end handlers are reported by the video unit when the layer's video ends.
+  if (auto* video = dynamic_cast<CVideoTags*>(engine.waitSource(CCaret::kVideoWait))) {
+    CLayerEventTags* events = family.get();
+    video->setFinishReporter([events](const std::string& id) { events->videoFinished(id); });
+  }
   return family;
 }
 
@@ -147,6 +154,7 @@ const std::vector<TTagFamily>& engineTagFamilies() {
       {"transition", transitionFamily},
       {"layer", layerFamily},
       {"sound", soundFamily},
+      {"video", installVideo},
       {"event", eventFamily},
   };
   return families;

@@ -178,7 +178,6 @@ bool CMoviePlayer::showFrame() {
     for (int x = 0; x < width; ++x) row[x * 4 + 3] = 255;
   }
   m_lastTime = frameTime(*m_frame);
-  m_pending = false;
   m_shown = std::llround(m_lastTime / m_frameDuration);
   ++m_serial;
   return true;
@@ -202,7 +201,7 @@ void CMoviePlayer::update() {
     m_pending = false;
     due = true;
   }
-  if (due && !showFrame()) m_pending = false;
+  if (due) showFrame();  // a frame that cannot be converted leaves the last picture
   if (!m_pending && m_drained && elapsed >= m_lastTime + m_frameDuration) {
     m_playing = false;
     if (m_finishHandler) m_finishHandler();

@@ -33,6 +33,9 @@ const TFamily kFamilies[] = {
     {"sound", "Sound",
      "Music (one channel, with cross-fades) and effects (channels named by id); gain runs 0 to 1000, "
      "pan -1000 (left) to 1000 (right), times are milliseconds."},
+    {"video", "Video",
+     "Video layers (the engine's .mja motion JPEG and Ogg Theora, with alpha and loops) and movies over "
+     "the whole window."},
 };
 
 std::string escapeCell(const std::string& text) {
