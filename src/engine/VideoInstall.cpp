@@ -4,6 +4,7 @@
 #include "engine/CVelmora.h"
 #include "file/CVelmoraPackFile.h"
 #include "script/CCaret.h"
+#include "script/IFrameParticipant.h"
 #include "video/CMoviePlayer.h"
 #include "video/CVideoTags.h"
 
@@ -18,7 +19,7 @@ std::shared_ptr<void> installVideo(CVelmora& engine) {
   });
   engine.registerTag("video",
                      [video](CScriptBlock& block, bool replaying) { video->video(block, replaying); });
-  engine.registerEarlyFrameParticipant(video.get());
+  engine.registerFrameParticipant(video.get(), FrameSlot::Video);
   engine.registerWaitSource(CCaret::kVideoWait, video.get());
   return video;
 }
