@@ -27,7 +27,7 @@ std::string benchVideo() {
   if (std::filesystem::exists(path)) return path;
   std::filesystem::create_directories(folder);
   const std::string command =
-      "ffmpeg -v error -y -f lavfi -i testsrc2=s=1280x720:r=30:d=4 -c:v libtheora -q:v 7 -g 30 '" + path +
+      "ffmpeg -v error -y -f lavfi -i testsrc2=s=1280x720:r=30:d=4 -c:v libtheora -q:v 7 -g 30 -f ogg '" + path +
       ".part' && mv '" + path + ".part' '" + path + "'";
   return std::system(command.c_str()) == 0 ? path : std::string();
 }

@@ -171,6 +171,7 @@ void CVideoTags::reset() {
     m_stage.setUiObject(kMovieObject, nullptr);
   }
   m_layerVideos.clear();
+  m_finished.clear();
 }
 
 bool CVideoTags::stillWaiting(const std::string& id) {
