@@ -16,6 +16,7 @@
 #include "engine/CVarTagBridge.h"
 #include "engine/CVelmora.h"
 #include "engine/SoundInstall.h"
+#include "engine/TextInstall.h"
 #include "engine/VideoInstall.h"
 #include "script/CVarTag.h"
 #include "script/IEngineSound.h"
@@ -154,6 +155,7 @@ const std::vector<TTagFamily>& engineTagFamilies() {
       {"transition", transitionFamily},
       {"layer", layerFamily},
       {"sound", soundFamily},
+      {"text", installText},
       {"video", installVideo},
       {"event", eventFamily},
   };
