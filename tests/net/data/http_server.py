@@ -117,7 +117,7 @@ def serve(conn):
             code = int(query["code"][0])
             answer(conn, code, b"status %d" % code)
         elif path == "/redirect":
-            answer(conn, int(query.get("code", ["302"])[0]), b"moved", [("Location", query["to"][0])])
+            answer(conn, int(query.get("code", ["302"])[0]), b"moved", [("Location", query.get("to", ["/redirect"])[0])])
         elif path == "/big":
             size = int(query["size"][0])
             answer(conn, 200, bytes(i % 251 for i in range(size)))
