@@ -15,6 +15,7 @@
 #include "engine/CSystemTags.h"
 #include "engine/CVarTagBridge.h"
 #include "engine/CVelmora.h"
+#include "engine/NetInstall.h"
 #include "engine/SoundInstall.h"
 #include "script/CVarTag.h"
 #include "script/IEngineSound.h"
@@ -148,6 +149,7 @@ const std::vector<TTagFamily>& engineTagFamilies() {
       {"layer", layerFamily},
       {"sound", soundFamily},
       {"event", eventFamily},
+      {"net", installNet},
   };
   return families;
 }

@@ -125,7 +125,11 @@ bool CVelmoraHttp::buildPostBody(const CScriptBlock& block, std::string& body, s
         m_host.logBlock(1, block, "%sパラメータで指定されたファイルが見つかりません。", fileName.c_str());
         continue;
       }
-      CFileName path(block.get(fileName));
+      // Authors write either separator; '/' is never part of a double-byte character.
+      std::string name = block.get(fileName);
+      for (char& c : name)
+        if (c == '/') c = '\\';
+      CFileName path(name);
       path.setCharset(m_host.charset());
       parts.push_back(CMimeMultiPart::file(key, path.fileName(), std::move(data)));
     } else {

@@ -376,9 +376,31 @@ std::vector<TTagSchema> soundTags() {
   };
 }
 
+// The HTTP tags; numbered parameters (header_key0, key0, value0, file0...) follow the
+// listed ones, so the tags take open parameter lists.
+std::vector<TTagSchema> netTags() {
+  const Params common = {req("url", K::TEXT), opt("filename", K::TEXT), opt("varname_code", K::VARIABLE),
+                         opt("varname_data", K::VARIABLE)};
+  std::vector<TTagSchema> tags = {
+      {"httpget", "net",
+       "Fetches url over HTTP (or HTTPS) and waits for the answer: the status code (or -1, -2, -3 on "
+       "failure) goes to varname_code, the body (or a failure text) to varname_data, or the body to the "
+       "file filename. Extra headers: header_key0/header_value0, header_key1/... Setting s.http.cancel "
+       "to 1 drops the request.",
+       common},
+      {"httppost", "net",
+       "Posts form fields key0/value0, key1/value1... to url as httpget fetches; a field with file0 "
+       "(a game file) in place of value0 makes the whole body multipart.",
+       common},
+  };
+  for (TTagSchema& tag : tags) tag.openParameters = true;
+  return tags;
+}
+
 std::vector<TTagSchema> buildTagSchema() {
   std::vector<TTagSchema> all;
-  for (auto family : {controlTags(), systemTags(), modeTags(), layerTags(), eventTags(), soundTags()})
+  for (auto family :
+       {controlTags(), systemTags(), modeTags(), layerTags(), eventTags(), soundTags(), netTags()})
     all.insert(all.end(), family.begin(), family.end());
   // A handler may be a tag or macro: the other parameters of the tag that installs it
   // are its parameters.

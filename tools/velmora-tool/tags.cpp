@@ -33,6 +33,9 @@ const TFamily kFamilies[] = {
     {"sound", "Sound",
      "Music (one channel, with cross-fades) and effects (channels named by id); gain runs 0 to 1000, "
      "pan -1000 (left) to 1000 (right), times are milliseconds."},
+    {"net", "Network",
+     "HTTP and HTTPS requests; the script waits (status 8) until the answer has arrived, failed or "
+     "been cancelled through s.http.cancel."},
 };
 
 std::string escapeCell(const std::string& text) {
