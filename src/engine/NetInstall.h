@@ -1,5 +1,6 @@
 // The net family: the HTTP tags ("httpget", "httppost") over the engine, their request
-// stepped once a frame as a frame participant, and the "http" wait source of status 8.
+// stepped once a frame as a frame participant, the "http" wait source of status 8, and
+// the save-data exchange ("unison").
 #pragma once
 
 #include <memory>

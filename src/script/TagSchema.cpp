@@ -394,6 +394,11 @@ std::vector<TTagSchema> netTags() {
        common},
   };
   for (TTagSchema& tag : tags) tag.openParameters = true;
+  tags.push_back({"unison", "net",
+                  "Keeps file of the save folder in step with its copy on the server script at server: the "
+                  "older side takes the newer one's copy. A failure is logged and stored in s.result.",
+                  {req("file", K::TEXT), req("server", K::TEXT), opt("appname", K::TEXT), opt("id", K::TEXT),
+                   opt("pass", K::TEXT)}});
   return tags;
 }
 

@@ -57,10 +57,11 @@ def unison(conn, request, query):
     mode = query.get("mode", [""])[0]
     files = state["files"]
     if request.startswith(b"POST"):
-        body = request.split(b"\r\n\r\n", 1)[1]
+        head, body = request.split(b"\r\n\r\n", 1)
+        boundary = head.split(b"boundary=", 1)[1].split(b"\r\n", 1)[0]
         fields = {}
-        for part in body.split(b"\r\n--")[0:]:
-            header, _, content = part.partition(b"\r\n\r\n")
+        for part in body.split(b"--" + boundary)[1:-1]:
+            header, _, content = part[2:-2].partition(b"\r\n\r\n")
             marker = header.find(b'name="')
             if marker >= 0:
                 name = header[marker + 6:header.index(b'"', marker + 6)].decode()
@@ -69,7 +70,7 @@ def unison(conn, request, query):
             return answer(conn, 200, b"NG,wrong password")
         if fields.get("id") == b"upbad":
             return answer(conn, 200, b"WHAT")
-        files[fields["filename"]] = (int(fields["filetime"]), fields["file"].rsplit(b"\r\n--", 1)[0])
+        files[fields["filename"]] = (int(fields["filetime"]), fields["file"])
         return answer(conn, 200, b"OK")
     appname = query.get("appname", [""])[0]
     name = query.get("filename", [""])[0].encode("latin-1")
