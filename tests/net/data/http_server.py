@@ -112,6 +112,8 @@ def serve(conn):
             body = b"0123456789" * 10
             slowly(conn, [b"HTTP/1.1 200 OK\r\nContent-Length: 100\r", b"\n\r\n" + body[:33], body[33:70],
                           body[70:]])
+        elif path == "/news":
+            answer(conn, 200, b"The bridge opens on Sunday")
         elif path == "/empty":
             answer(conn, 200, b"")
         elif path == "/status":
