@@ -27,7 +27,7 @@ std::shared_ptr<void> installNet(CVelmora& engine) {
   http->registerTags([&engine](const std::string& name, IEventHost::TagHandler handler) {
     engine.registerTag(name, std::move(handler));
   });
-  engine.registerFrameParticipant(http.get());
+  engine.registerFrameParticipant(http.get(), FrameSlot::Net);
   engine.registerWaitSource(CVelmoraHttp::kWaitSource, http.get());
 
   CSaveExchange::TSettings exchangeSettings;
