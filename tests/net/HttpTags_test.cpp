@@ -135,3 +135,17 @@ TEST_F(HttpTagsTest, CancelContinuesTheScriptAndLeavesTheResultsAlone) {
 
 }  // namespace
 }  // namespace velmora::test
+
+namespace velmora {
+namespace {
+
+TEST(HttpNat64, Ipv4LiteralsBecomeNat64AddressesAndNamesStay) {
+  EXPECT_EQ(CVelmoraHttp::nat64Host("192.0.2.33"), "64:ff9b::c000:0221");
+  EXPECT_EQ(CVelmoraHttp::nat64Host("10.1.255.0"), "64:ff9b::0a01:ff00");
+  EXPECT_EQ(CVelmoraHttp::nat64Host("example.com"), "example.com");
+  EXPECT_EQ(CVelmoraHttp::nat64Host("::1"), "::1");
+  EXPECT_EQ(CVelmoraHttp::nat64Host("1.2.3"), "1.2.3");
+}
+
+}  // namespace
+}  // namespace velmora
