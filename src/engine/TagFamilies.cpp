@@ -17,6 +17,7 @@
 #include "engine/CVelmora.h"
 #include "engine/NetInstall.h"
 #include "engine/SoundInstall.h"
+#include "engine/TextInstall.h"
 #include "script/CVarTag.h"
 #include "script/IEngineSound.h"
 #include "script/IWaitSource.h"
@@ -148,6 +149,7 @@ const std::vector<TTagFamily>& engineTagFamilies() {
       {"transition", transitionFamily},
       {"layer", layerFamily},
       {"sound", soundFamily},
+      {"text", installText},
       {"event", eventFamily},
       {"net", installNet},
   };
