@@ -255,6 +255,11 @@ void CVelmora::traceTag(const CScriptBlock& original, const CScriptBlock& substi
   std::string parameters;
   for (const auto& [name, value] : original.parameters()) {
     if (isInternalName(name)) continue;
+    // A password is sent where it belongs and shown nowhere.
+    if (name == "pass" && original.name() == "unison") {
+      parameters += " pass=\"****\"";
+      continue;
+    }
     parameters += " " + name + "=\"" + value + "\"";
     if (!value.empty() && value[0] == '$') parameters += "(" + substituted.get(name) + ")";
   }

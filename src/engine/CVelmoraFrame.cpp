@@ -85,6 +85,15 @@ void CVelmora::runScriptLoop() {
         }
         goOn = false;
         break;
+      case STATUS_HTTP:
+        // The HTTP unit's wait source is over once the request has ended (answered,
+        // failed or cancelled); the status the tag left returns with the held handlers.
+        if (waitsOver()) {
+          m_caret.resetWait();
+          restoreStatus();
+          goOn = m_caret.status == STATUS_RUN;
+        }
+        break;
       default:
         // Transitions, the backlog, videos, HTTP and dialogs end through their own
         // subsystems; 10-13 hold the script by definition.

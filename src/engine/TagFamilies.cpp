@@ -15,6 +15,7 @@
 #include "engine/CSystemTags.h"
 #include "engine/CVarTagBridge.h"
 #include "engine/CVelmora.h"
+#include "engine/NetInstall.h"
 #include "engine/SoundInstall.h"
 #include "engine/TextInstall.h"
 #include "engine/VideoInstall.h"
@@ -158,6 +159,7 @@ const std::vector<TTagFamily>& engineTagFamilies() {
       {"text", installText},
       {"video", installVideo},
       {"event", eventFamily},
+      {"net", installNet},
   };
   return families;
 }

@@ -10,6 +10,20 @@ namespace velmora {
 namespace {
 
 const std::vector<TCatalogueEntry> kCatalogue = {
+    // The HTTP tags and the save-data exchange.
+    {"ドメインが見つからないか、不正なURLです", "the host was not found or the URL is wrong"},
+    {"サーバとの通信に失敗しました", "sending to the server failed"},
+    {"サーバからの受信に失敗しました", "receiving from the server failed"},
+    {"%sパラメータで指定されたファイルが見つかりません。", "the file named by %s does not exist"},
+    {"%sパラメータに対応する %sパラメータまたは %sパラメータがありません。", "%s has neither %s nor %s"},
+    {"HTTP通信中のため、このリクエストは開始されません。",
+     "a request is already running: this one is not started"},
+    {"HTTP通信が中止されました。", "the HTTP request was cancelled"},
+    {"サーバへの接続に失敗しました", "cannot connect to the server"},
+    {"サーバとの通信中に問題が発生しました", "the exchange with the server failed"},
+    {"情報取得中にサーバが不正な応答を返しました", "the server gave a wrong answer to the information request"},
+    {"指定されたファイルが開けません", "the file cannot be opened"},
+    {"アップロード中にサーバが不正な応答を返しました", "the server gave a wrong answer to the upload"},
     // The scenario parser.
     {"スクリプト内にラインタグを見つけましたが、タグ設定ファイルが見つからないため、無視されます。",
      "a line tag was found, but the game has no tag.ini to define it: the line is ignored"},

@@ -453,10 +453,37 @@ std::vector<TTagSchema> videoTags() {
   };
 }
 
+// The HTTP tags; numbered parameters (header_key0, key0, value0, file0...) follow the
+// listed ones, so the tags take open parameter lists.
+std::vector<TTagSchema> netTags() {
+  const Params common = {req("url", K::TEXT), opt("filename", K::TEXT), opt("varname_code", K::VARIABLE),
+                         opt("varname_data", K::VARIABLE)};
+  std::vector<TTagSchema> tags = {
+      {"httpget", "net",
+       "Fetches url over HTTP (or HTTPS) and waits for the answer: the status code (or -1, -2, -3 on "
+       "failure) goes to varname_code, the body (or a failure text) to varname_data, or the body to the "
+       "file filename. Extra headers: header_key0/header_value0, header_key1/... Setting s.http.cancel "
+       "to 1 drops the request.",
+       common},
+      {"httppost", "net",
+       "Posts form fields key0/value0, key1/value1... to url as httpget fetches; a field with file0 "
+       "(a game file) in place of value0 makes the whole body multipart.",
+       common},
+  };
+  for (TTagSchema& tag : tags) tag.openParameters = true;
+  tags.push_back({"unison",
+                  "net",
+                  "Keeps file of the save folder in step with its copy on the server script at server: the "
+                  "older side takes the newer one's copy. A failure is logged and stored in s.result.",
+                  {req("file", K::TEXT), req("server", K::TEXT), opt("appname", K::TEXT), opt("id", K::TEXT),
+                   opt("pass", K::TEXT)}});
+  return tags;
+}
+
 std::vector<TTagSchema> buildTagSchema() {
   std::vector<TTagSchema> all;
   for (auto family : {controlTags(), systemTags(), modeTags(), layerTags(), eventTags(), soundTags(),
-                      textTags(), videoTags()})
+                      textTags(), videoTags(), netTags()})
     all.insert(all.end(), family.begin(), family.end());
   // A handler may be a tag or macro: the other parameters of the tag that installs it
   // are its parameters.

@@ -67,6 +67,8 @@ const ConfigurationKey kConfigurationKeys[] = {
     // or (when not 0) this many Lua instructions, which test games use for determinism.
     {"ini.LuaCallTimeLimit", "LUA_CALL_TIME_LIMIT", ValueType::Int, 10000, "", true},
     {"ini.LuaCallInstructionLimit", "LUA_CALL_INSTRUCTION_LIMIT", ValueType::Int, 0, "", true},
+    // Milliseconds an HTTP request may go without progress before it fails; 0 never.
+    {"ini.HttpTimeout", "HTTP_TIMEOUT", ValueType::Int, 0, "", true},
 };
 
 // A configuration file larger than this is not a configuration file.

@@ -40,6 +40,9 @@ const TFamily kFamilies[] = {
     {"video", "Video",
      "Video layers (the engine's .mja motion JPEG and Ogg Theora, with alpha and loops) and movies over "
      "the whole window."},
+    {"net", "Network",
+     "HTTP and HTTPS requests; the script waits (status 8) until the answer has arrived, failed or "
+     "been cancelled through s.http.cancel."},
 };
 
 std::string escapeCell(const std::string& text) {
