@@ -12,6 +12,7 @@
 #include "engine/CControlTags.h"
 #include "engine/CInputTags.h"
 #include "engine/CModeTags.h"
+#include "engine/CSaveData.h"
 #include "engine/CSystemTags.h"
 #include "engine/CVarTagBridge.h"
 #include "engine/CVelmora.h"
@@ -133,6 +134,11 @@ std::shared_ptr<void> soundFamily(CVelmora& engine) {
   return installSound(engine);
 }
 
+std::shared_ptr<void> saveFamily(CVelmora& engine) {
+  engine.saveData().registerTags();
+  return nullptr;
+}
+
 }  // namespace
 
 const std::vector<TTagFamily>& engineTagFamilies() {
@@ -148,6 +154,7 @@ const std::vector<TTagFamily>& engineTagFamilies() {
       {"layer", layerFamily},
       {"sound", soundFamily},
       {"event", eventFamily},
+      {"save", saveFamily},
   };
   return families;
 }

@@ -23,6 +23,10 @@ class CSaveChunks {
   CSerializer::Image write() const;
   // True when the image is no save state at all (nothing is read then).
   bool read(const CSerializer::Image& image, const Log& log) const;
+  // Every participant's afterLoad, in registration order.
+  void afterLoad() const {
+    for (ISaveParticipant* participant : m_participants) participant->afterLoad();
+  }
 
  private:
   ISaveParticipant* find(const std::string& id) const;

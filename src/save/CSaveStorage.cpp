@@ -1,6 +1,8 @@
 // The save-folder name check and the writes through platform::AtomicFile.
 #include "save/CSaveStorage.h"
 
+#include <cstdio>
+
 #include "platform/AtomicFile.h"
 #include "platform/FileSystem.h"
 
@@ -55,6 +57,42 @@ bool CSaveStorage::write(const std::string& name, const void* data, std::size_t 
   }
   error.clear();
   return false;
+}
+
+bool CSaveStorage::read(const std::string& name, std::vector<std::uint8_t>& bytes, std::string& error,
+                        std::size_t maxSize) const {
+  if (!isValidName(name)) {
+    error = "the name leaves the save folder";
+    return true;
+  }
+  std::FILE* file = platform::openForRead(pathOf(name), m_charset);
+  if (file == nullptr) {
+    error = "the file does not open";
+    return true;
+  }
+  std::vector<std::uint8_t> contents;
+  std::uint8_t chunk[65536];
+  std::size_t got = 0;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+    if (contents.size() + got > maxSize) break;
+    contents.insert(contents.end(), chunk, chunk + got);
+  }
+  const bool failed = std::ferror(file) != 0 || got > 0;
+  std::fclose(file);
+  if (failed) {
+    error = got > 0 ? "the file is too large" : "the file cannot be read";
+    return true;
+  }
+  bytes = std::move(contents);
+  error.clear();
+  return false;
+}
+
+bool CSaveStorage::exists(const std::string& name) const {
+  std::FILE* file = isValidName(name) ? platform::openForRead(pathOf(name), m_charset) : nullptr;
+  if (file == nullptr) return false;
+  std::fclose(file);
+  return true;
 }
 
 }  // namespace velmora

@@ -33,6 +33,9 @@ const TFamily kFamilies[] = {
     {"sound", "Sound",
      "Music (one channel, with cross-fades) and effects (channels named by id); gain runs 0 to 1000, "
      "pan -1000 (left) to 1000 (right), times are milliseconds."},
+    {"save", "Saving",
+     "Game saves under the save folder (numbered slots, \"autosave.dat\"), each replaced atomically "
+     "with its previous version kept beside it as NAME.bak."},
 };
 
 std::string escapeCell(const std::string& text) {
