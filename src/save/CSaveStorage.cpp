@@ -2,6 +2,7 @@
 #include "save/CSaveStorage.h"
 
 #include <cstdio>
+#include <filesystem>
 
 #include "platform/AtomicFile.h"
 #include "platform/FileSystem.h"
@@ -22,6 +23,22 @@ bool CSaveStorage::isValidName(const std::string& name) {
     start = end + 1;
   }
   return true;
+}
+
+// A writer killed between creating its temporary file (".NAME.XXXXXX" beside the
+// target) and renaming it leaves that file behind; the next write of NAME clears them.
+// The engine is the folder's one writer, so none of them is still in use.
+void CSaveStorage::removeStaleTemporaries(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path target(path);
+  const std::string prefix = "." + target.filename().string() + ".";
+  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0)
+      fs::remove(it->path(), error);
+  }
 }
 
 std::string CSaveStorage::pathOf(const std::string& name) const {
@@ -45,6 +62,7 @@ bool CSaveStorage::write(const std::string& name, const void* data, std::size_t 
     error = "cannot create the folder of " + path;
     return true;
   }
+  removeStaleTemporaries(path);
   platform::AtomicFile file;
   if (file.begin(path)) {
     error = file.error();

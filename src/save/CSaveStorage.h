@@ -37,6 +37,8 @@ class CSaveStorage {
   bool exists(const std::string& name) const;
 
  private:
+  static void removeStaleTemporaries(const std::string& path);
+
   std::string m_folder;
   int m_charset;
 };

@@ -226,13 +226,16 @@ TEST_F(SaveDataTest, BadFilesFailTheLoadWithALogLineAndChangeNothing) {
       {"foreign", std::vector<char>{'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0, 0, 0}},
       {"a global file in its place", bytesOf("saveg.dat")},
   };
+  int n = 0;
   for (const auto& c : cases) {
-    writeBytes("bad.dat", c.bytes);
+    // A name per case: the log folds a line that repeats the one before.
+    const std::string name = "bad" + std::to_string(n++) + ".dat";
+    writeBytes(name, c.bytes);
     setVariable("f.score", "7");
     const int index = engine->caret().index;
     logLines.clear();
-    EXPECT_TRUE(load("bad.dat")) << c.what;
-    EXPECT_TRUE(loggedPart("bad.dat")) << c.what;
+    EXPECT_TRUE(load(name)) << c.what;
+    EXPECT_TRUE(loggedPart(name)) << c.what;
     EXPECT_EQ(vars->main["f.score"], "7") << c.what;
     EXPECT_EQ(engine->caret().index, index) << c.what;
   }

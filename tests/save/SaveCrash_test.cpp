@@ -21,7 +21,7 @@ std::vector<std::uint8_t> stateFile(std::uint32_t counter) {
   CSerializer out;
   out.field(1);
   out.put(counter);
-  std::string noise(60000, '\0');
+  std::string noise(20000, '\0');
   std::mt19937 random(counter);
   for (char& c : noise) c = static_cast<char>(random());
   out.field(2);
@@ -59,7 +59,8 @@ TEST(SaveCrash, KilledWritersLeaveEverySlotLoadable) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) saveForever(storage, newest + 1);
-    usleep(std::uniform_int_distribution<int>(0, 4000)(random));
+    // Long enough for a few writes (each syncs to disk), short enough to land inside one.
+    usleep(std::uniform_int_distribution<int>(0, 20000)(random));
     kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);
@@ -77,6 +78,11 @@ TEST(SaveCrash, KilledWritersLeaveEverySlotLoadable) {
     }
   }
   EXPECT_GT(newest, 0u);
+  // The temporary files of killed writers are cleared by the next write.
+  int leftovers = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (entry.path().filename().string()[0] == '.') ++leftovers;
+  EXPECT_LE(leftovers, 1);
   std::filesystem::remove_all(folder);
 }
 
