@@ -197,7 +197,14 @@ bool CSaveData::load(bool saveGlobalFirst, const std::string& file, bool showAtO
     return true;
   }
   if (readFile(file, CSaveFile::TYPE_GAME, image)) return true;
+  if (!CSaveChunks::isSaveState(image)) {
+    m_engine.log(1, "セーブデータ %s を読み込めません: %s", file.c_str(), "not a game save of this engine");
+    return true;
+  }
   m_engineChunk.takePending();
+  // The scene goes before the chunks are read: units that rebuild their part while
+  // reading (the message layers) build it on the empty stage.
+  if (m_engine.stage()) m_engine.stage()->discardLayers();
   if (m_engine.readSaveState(image)) return true;
   restoreGame();
   if (showAtOnce && m_engine.stage()) m_engine.stage()->commit();
@@ -222,9 +229,7 @@ void CSaveData::restoreGame() {
 }
 
 void CSaveData::replayLayerRecords() {
-  CStage* stage = m_engine.stage();
-  if (!stage) return;
-  stage->discardLayers();
+  if (!m_engine.stage()) return;
   // The tags replayed below must not record themselves again; the records are kept.
   const CLayerRecords::Map records = m_engine.layerRecords().all();
   for (const bool creation : {true, false}) {

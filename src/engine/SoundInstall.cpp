@@ -137,7 +137,7 @@ std::shared_ptr<void> installSound(CVelmora& engine, std::shared_ptr<ISoundOutpu
   auto family = std::make_shared<TSoundFamily>();
   family->unit = std::make_shared<CSoundUnit>(sound);
   family->chunk = std::make_unique<CSoundSaveChunk>(engine, sound);
-  engine.registerEarlyFrameParticipant(family->unit.get());
+  engine.registerFrameParticipant(family->unit.get(), FrameSlot::Sound);
   engine.registerWaitSource(CCaret::kSoundWait, family->unit.get());
   engine.registerSaveParticipant(family->chunk.get());
   engine.setSound(sound.get());
