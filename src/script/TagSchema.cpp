@@ -459,8 +459,8 @@ std::vector<TTagSchema> saveTags() {
 
 std::vector<TTagSchema> buildTagSchema() {
   std::vector<TTagSchema> all;
-  for (auto family :
-       {controlTags(), systemTags(), modeTags(), layerTags(), eventTags(), soundTags(), textTags(), saveTags()})
+  for (auto family : {controlTags(), systemTags(), modeTags(), layerTags(), eventTags(), soundTags(),
+                      textTags(), saveTags()})
     all.insert(all.end(), family.begin(), family.end());
   // A handler may be a tag or macro: the other parameters of the tag that installs it
   // are its parameters.

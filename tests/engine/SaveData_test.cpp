@@ -23,6 +23,7 @@ class SaveDataTest : public EngineTest {
     fs::create_directories(folder);
     CDynamicVariables::instance().setString("ini.Boot", "main.iet");
     CDynamicVariables::instance().setString("SaveDataPath", folder.string() + "/");
+    CDynamicVariables::instance().setBool("ini.NoSave", false);
     enableLog(1);
     startEngine(CVelmora::Services());
   }

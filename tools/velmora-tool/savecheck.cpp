@@ -63,7 +63,8 @@ class CPositionsReader : public ISaveParticipant {
 bool checkSave(const fs::path& save, CScriptStore& scripts) {
   const std::string name = save.string();
   std::ifstream in(save, std::ios::binary);
-  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                        std::istreambuf_iterator<char>());
   CSerializer::Image image;
   std::string error;
   if (!in && bytes.empty()) error = "the file does not open";
