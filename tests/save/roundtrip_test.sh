@@ -1,6 +1,7 @@
 #!/bin/sh
 # A game saved in one process and loaded in the next, over one save folder, and its
-# global and system data across three runs.
+# global and system data across three runs; then the close autosave, which a -frames
+# stop does not write and a SIGTERM (the close button's way) does.
 #   roundtrip_test.sh VELMORA GAME_DIR WORK_DIR
 set -u
 velmora=$1
@@ -51,6 +52,23 @@ expect 3 g.runs=3
 expect 3 s.runs=3
 expect 3 keyed=1
 absent 3 second
+
+# The -frames limit is a test stop: no close autosave. SIGTERM ends a run as the window's
+# close button does: with autosave mode 1 it writes "autosave.dat".
+closing=$work/closing
+mkdir -p "$closing"
+cp "$game/system.ini" "$closing/"
+printf '[autosave allow=1]\n[var name=g.started data=1]\n[save]\n[wait time=1000000]\n' >"$closing/main.iet"
+"$velmora" "$closing" -headless -frames 20 >/dev/null 2>&1
+[ ! -e "$closing/autosave.dat" ] || { echo "-frames wrote the close autosave"; failed=1; }
+rm -f "$closing/saveg.dat"
+"$velmora" "$closing" -headless >/dev/null 2>&1 &
+pid=$!
+tries=0
+while [ ! -e "$closing/saveg.dat" ] && [ "$tries" -lt 200 ]; do sleep 0.1; tries=$((tries + 1)); done
+kill -TERM "$pid"
+wait "$pid"
+[ -s "$closing/autosave.dat" ] || { echo "a closed run wrote no autosave.dat"; failed=1; }
 
 if [ "$failed" -ne 0 ]; then
   for n in 1 2 3; do echo "--- log $n"; head -20 "$work/log$n.txt"; done
