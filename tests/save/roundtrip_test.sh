@@ -8,7 +8,7 @@ velmora=$1
 work=$3
 rm -rf "$work"
 mkdir -p "$work"
-cp -r "$2" "$work/game"
+cp -RL "$2" "$work/game"
 game=$work/game
 failed=0
 expect() {  # expect RUN name=value

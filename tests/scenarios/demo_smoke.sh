@@ -7,7 +7,7 @@ velmora="$1"; demo="$2"; work="$3"
 mkdir -p "$work"
 # A copy, so that what the demo saves stays out of the source tree.
 rm -rf "$work/demo"
-cp -r "$demo" "$work/demo"
+cp -RL "$demo" "$work/demo"
 demo=$work/demo
 "$velmora" "$demo" -headless -frames 1800 -autoclick 30 -screenshot "$work/last.png" 2>"$work/log"
 status=$?

@@ -20,7 +20,7 @@ mkdir -p "$work"
 # The game runs from a copy: what it saves (the global and system data at its exit,
 # saves and autosaves) stays in the work folder and never carries over to the next run.
 rm -rf "$work/game"
-cp -r "$game" "$work/game"
+cp -RL "$game" "$work/game"
 game=$work/game
 args=""
 [ -f "$game/args" ] && args=$(cat "$game/args")

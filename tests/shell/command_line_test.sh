@@ -9,7 +9,7 @@ failures=0
 # A copy of the game: what its runs save stays out of the source tree.
 copy=$(mktemp -d)
 trap 'rm -rf "$copy"' EXIT
-cp -r "$game" "$copy/cli_game"
+cp -RL "$game" "$copy/cli_game"
 game="$copy/cli_game"
 
 run_case() {

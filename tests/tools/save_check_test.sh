@@ -7,7 +7,7 @@ tool=$2
 work=$4
 rm -rf "$work"
 mkdir -p "$work"
-cp -r "$3" "$work/game"
+cp -RL "$3" "$work/game"
 game=$work/game
 failed=0
 check() {  # check EXPECTED_STATUS EXPECTED_LINE SAVE...
