@@ -44,6 +44,9 @@ class CEngineInput : public IRoleInput {
   void updateCursor(int now) override { m_cursor.update(now); }
   void showCursor() override { m_cursor.setHidden(false); }
   CVelmoraInput* keyState() override { return &m_input; }
+  ISerializable* keyConfiguration() override { return m_keyConfig.get(); }
+  int mouseSetting() const override { return m_cursor.autoHideDelay(); }
+  void setMouseSetting(int milliseconds) override { m_cursor.setAutoHide(milliseconds); }
 
  private:
   mutable CVelmoraInput m_input;

@@ -23,6 +23,13 @@ class CRightClickRoutine {
   void noteCall();
   void noteReturn();
   void reset();
+  // What a save keeps of the routine: whether it runs and the calls it has open.
+  int extraDepth() const { return m_extraDepth; }
+  void restore(bool active, int extraDepth) {
+    reset();
+    m_active = active;
+    m_extraDepth = active && extraDepth > 0 ? extraDepth : 0;
+  }
 
  private:
   void leave();

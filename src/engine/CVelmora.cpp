@@ -8,6 +8,7 @@
 #include "display/CStageOverlay.h"
 #include "display/CTweenRegistry.h"
 #include "engine/CFrameStep.h"
+#include "engine/CSaveData.h"
 #include "engine/CSystemVariables.h"
 #include "engine/TagFamilies.h"
 #include "file/CVelmoraPackFile.h"
@@ -49,6 +50,9 @@ CVelmora::CVelmora(Services services)
   m_variablesChunk = std::make_unique<CVariablesSaveChunk>(*m_variables);
   m_saveChunks.add(m_variablesChunk.get());
   m_saveChunks.add(m_layerRecords.get());
+  m_engineChunk = std::make_unique<CEngineSaveChunk>(*this);
+  m_saveChunks.add(m_engineChunk.get());
+  m_saveData = std::make_unique<CSaveData>(*this, *m_engineChunk);
   installTagFamilies(services.installTags);
   windowResized();
 }
@@ -212,13 +216,17 @@ bool CVelmora::boot(bool keepVariables) {
   if (bootName.empty()) bootName = "main.iet";
   resetState();
   m_caret.file = bootName;
-  if (!keepVariables) CSystemVariables::setDefaults(*m_variables, *m_configuration);
+  if (!keepVariables) {
+    CSystemVariables::setDefaults(*m_variables, *m_configuration);
+    m_saveData->loadGlobalAndSystem();
+  }
   if (loadScript(bootName)) return true;
   m_caret.file = bootName;
   return false;
 }
 
 void CVelmora::reset() {
+  m_saveData->save(false, true, "");
   boot(true);
   m_variables->eraseGameVariables();
 }
@@ -397,6 +405,13 @@ void CVelmora::setStatus(int status) {
       break;
     case STATUS_CLICK_WAIT:
       if (m_scriptHooks.clickWaitIn) m_scriptHooks.clickWaitIn();
+      m_saveData->clickWaitAutosave();
+      break;
+    case STATUS_PAGE_STOP:
+      m_saveData->clickWaitAutosave();
+      break;
+    case STATUS_EXIT:
+      m_saveData->save(false, true, "");
       break;
     case STATUS_HIDDEN:
       if (m_caret.previousStatus != STATUS_HIDDEN && m_stage)

@@ -24,6 +24,7 @@
 #include "display/CHideMode.h"
 #include "display/CLayerRecords.h"
 #include "display/CStage.h"
+#include "engine/CEngineSaveChunk.h"
 #include "engine/CRightClickRoutine.h"
 #include "engine/CTagTable.h"
 #include "engine/IWindowEngine.h"
@@ -46,6 +47,7 @@ namespace velmora {
 
 class CFileFactory;
 class CFrameStep;
+class CSaveData;
 class CStageOverlay;
 class CVariablesSaveChunk;
 
@@ -121,7 +123,8 @@ class CVelmora : public IScriptHost, public IEventHost, public IWindowEngine {
   void windowExposed() override {
     if (m_stage) m_stage->requestFullRedraw();
   }
-  void requestAutosave() override {}
+  // The window is closing without the script's exit: the autosave of the close.
+  void requestAutosave() override;
   void inputEvent(const platform::WindowEvent& event) override;
   bool usesSoftwareRenderer() const override {
     return !m_headless && m_stage && m_stage->isSoftwareRendering();
@@ -184,6 +187,14 @@ class CVelmora : public IScriptHost, public IEventHost, public IWindowEngine {
   // Reads every chunk a participant knows; the rest is skipped with a log line. True
   // when the image is no save state.
   bool readSaveState(const CSerializer::Image& image);
+  // Every participant's afterLoad (a load calls it once the layers are rebuilt).
+  void afterLoad() { m_saveChunks.afterLoad(); }
+  // The engine's own saved state (CVelmoraSave.cpp): taken for a save, applied by a load.
+  CEngineSaveChunk::TState saveState() const;
+  void applySaveState(CEngineSaveChunk::TState state);
+  // The save files, their triggers and the save tags.
+  CSaveData& saveData() { return *m_saveData; }
+  std::deque<CCaret>& mutableCallStack() { return m_callStack; }
   // Loads a script into the cache; name may gain ".iet". True on failure.
   bool loadScript(std::string& name);
   CScriptStore& scripts() { return m_scripts; }
@@ -317,6 +328,8 @@ class CVelmora : public IScriptHost, public IEventHost, public IWindowEngine {
   std::unordered_map<std::string, IWaitSource*> m_waitSources;
   CSaveChunks m_saveChunks;
   std::unique_ptr<CVariablesSaveChunk> m_variablesChunk;
+  std::unique_ptr<CEngineSaveChunk> m_engineChunk;
+  std::unique_ptr<CSaveData> m_saveData;
   Filters m_filters;
   ScriptHooks m_scriptHooks;
   std::mt19937 m_random;

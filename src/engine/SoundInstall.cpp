@@ -6,6 +6,8 @@
 #include "display/CTweenRegistry.h"
 #include "engine/CVelmora.h"
 #include "file/CVelmoraPackFile.h"
+#include "save/CSerializer.h"
+#include "save/ISaveParticipant.h"
 #include "script/IFrameParticipant.h"
 #include "script/IWaitSource.h"
 #include "sound/COpenAlOutput.h"
@@ -54,6 +56,62 @@ class CSoundUnit : public IFrameParticipant, public IWaitSource {
   std::shared_ptr<CSoundTags> m_tags;
 };
 
+// The remembered sounds as a save chunk ("sound"): a load stops whatever plays and
+// starts the remembered music and looping effects again with the restoring flag, so
+// the memory stays as the save had it.
+class CSoundSaveChunk : public ISaveParticipant {
+ public:
+  CSoundSaveChunk(CVelmora& engine, std::shared_ptr<CSoundTags> tags)
+      : m_engine(engine), m_tags(std::move(tags)) {}
+  std::string saveId() const override { return "sound"; }
+  std::uint32_t saveVersion() const override { return 1; }
+  void writeSave(CSerializer& out) const override {
+    out.field(1, true);
+    m_tags->memory().serialize(out);
+    out.endObject();
+  }
+  bool readSave(CSerializer& in, std::uint32_t, std::string& error) override {
+    CSoundMemory memory;
+    if (in.select(1, true)) {
+      error = "サウンドの記録がありません。";
+      return true;
+    }
+    memory.deserialize(in);
+    in.endObject();
+    m_pending = std::move(memory);
+    m_hasPending = true;
+    return false;
+  }
+  void afterLoad() override {
+    if (!m_hasPending) return;
+    m_hasPending = false;
+    // What plays now and is not part of the save stops: the music (a saved one starts
+    // again below) and the looping effects of channels the save does not restart.
+    CScriptBlock stopMusic("sstop");
+    m_engine.executeTag(stopMusic, true);
+    for (const auto& [channel, block] : m_tags->memory().effects) {
+      if (m_pending.effects.count(channel) != 0) continue;
+      CScriptBlock stopEffect("sestop", "id", channel);
+      m_engine.executeTag(stopEffect, true);
+    }
+    m_tags->voices().clear();
+    for (CScriptBlock block : m_pending.blocksToRestore()) m_engine.executeTag(block, true);
+    m_tags->memory() = m_pending;
+  }
+
+ private:
+  CVelmora& m_engine;
+  std::shared_ptr<CSoundTags> m_tags;
+  CSoundMemory m_pending;
+  bool m_hasPending = false;
+};
+
+// What the sound family keeps alive.
+struct TSoundFamily {
+  std::shared_ptr<CSoundUnit> unit;
+  std::unique_ptr<CSoundSaveChunk> chunk;
+};
+
 // The event family owns these two names; it hands their blocks to the sound unit.
 bool isEventFamilyTag(const std::string& name) {
   return name == "setonsoundfinish" || name == "delonsoundfinish";
@@ -76,11 +134,14 @@ std::shared_ptr<void> installSound(CVelmora& engine, std::shared_ptr<ISoundOutpu
   sound->install([&engine](const std::string& name, CSoundTags::TagHandler handler) {
     if (!isEventFamilyTag(name)) engine.registerTag(name, std::move(handler));
   });
-  auto unit = std::make_shared<CSoundUnit>(sound);
-  engine.registerFrameParticipant(unit.get(), FrameSlot::Sound);
-  engine.registerWaitSource(CCaret::kSoundWait, unit.get());
+  auto family = std::make_shared<TSoundFamily>();
+  family->unit = std::make_shared<CSoundUnit>(sound);
+  family->chunk = std::make_unique<CSoundSaveChunk>(engine, sound);
+  engine.registerFrameParticipant(family->unit.get(), FrameSlot::Sound);
+  engine.registerWaitSource(CCaret::kSoundWait, family->unit.get());
+  engine.registerSaveParticipant(family->chunk.get());
   engine.setSound(sound.get());
-  return unit;
+  return family;
 }
 
 }  // namespace velmora

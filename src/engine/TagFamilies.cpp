@@ -12,6 +12,7 @@
 #include "engine/CControlTags.h"
 #include "engine/CInputTags.h"
 #include "engine/CModeTags.h"
+#include "engine/CSaveData.h"
 #include "engine/CSystemTags.h"
 #include "engine/CVarTagBridge.h"
 #include "engine/CVelmora.h"
@@ -142,6 +143,11 @@ std::shared_ptr<void> soundFamily(CVelmora& engine) {
   return installSound(engine);
 }
 
+std::shared_ptr<void> saveFamily(CVelmora& engine) {
+  engine.saveData().registerTags();
+  return nullptr;
+}
+
 }  // namespace
 
 const std::vector<TTagFamily>& engineTagFamilies() {
@@ -160,6 +166,7 @@ const std::vector<TTagFamily>& engineTagFamilies() {
       {"video", installVideo},
       {"event", eventFamily},
       {"net", installNet},
+      {"save", saveFamily},
   };
   return families;
 }

@@ -54,6 +54,14 @@ CSerializer::Image CSaveChunks::write() const {
   return out.finish();
 }
 
+bool CSaveChunks::isSaveState(const CSerializer::Image& image) {
+  CSerializer in;
+  std::string signature;
+  std::uint32_t format = 0;
+  return image && !in.attach(image) && !in.select(kFieldSignature) && !in.get(signature) &&
+         signature == kSignature && !in.select(kFieldFormat) && !in.get(format) && format == kFormatVersion;
+}
+
 bool CSaveChunks::read(const CSerializer::Image& image, const Log& log) const {
   CSerializer in;
   std::string signature;

@@ -21,8 +21,14 @@ class CSaveChunks {
   // Participants are not owned. A second participant with a taken id is refused (false).
   bool add(ISaveParticipant* participant);
   CSerializer::Image write() const;
+  // Whether the image begins as a save state of this format (what read checks first).
+  static bool isSaveState(const CSerializer::Image& image);
   // True when the image is no save state at all (nothing is read then).
   bool read(const CSerializer::Image& image, const Log& log) const;
+  // Every participant's afterLoad, in registration order.
+  void afterLoad() const {
+    for (ISaveParticipant* participant : m_participants) participant->afterLoad();
+  }
 
  private:
   ISaveParticipant* find(const std::string& id) const;

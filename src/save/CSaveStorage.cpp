@@ -1,6 +1,9 @@
 // The save-folder name check and the writes through platform::AtomicFile.
 #include "save/CSaveStorage.h"
 
+#include <cstdio>
+#include <filesystem>
+
 #include "platform/AtomicFile.h"
 #include "platform/FileSystem.h"
 
@@ -20,6 +23,22 @@ bool CSaveStorage::isValidName(const std::string& name) {
     start = end + 1;
   }
   return true;
+}
+
+// A writer killed between creating its temporary file (".NAME.XXXXXX" beside the
+// target) and renaming it leaves that file behind; the next write of NAME clears them.
+// The engine is the folder's one writer, so none of them is still in use.
+void CSaveStorage::removeStaleTemporaries(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path target(path);
+  const std::string prefix = "." + target.filename().string() + ".";
+  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0)
+      fs::remove(it->path(), error);
+  }
 }
 
 std::string CSaveStorage::pathOf(const std::string& name) const {
@@ -43,6 +62,7 @@ bool CSaveStorage::write(const std::string& name, const void* data, std::size_t 
     error = "cannot create the folder of " + path;
     return true;
   }
+  removeStaleTemporaries(path);
   platform::AtomicFile file;
   if (file.begin(path)) {
     error = file.error();
@@ -55,6 +75,42 @@ bool CSaveStorage::write(const std::string& name, const void* data, std::size_t 
   }
   error.clear();
   return false;
+}
+
+bool CSaveStorage::read(const std::string& name, std::vector<std::uint8_t>& bytes, std::string& error,
+                        std::size_t maxSize) const {
+  if (!isValidName(name)) {
+    error = "the name leaves the save folder";
+    return true;
+  }
+  std::FILE* file = platform::openForRead(pathOf(name), m_charset);
+  if (file == nullptr) {
+    error = "the file does not open";
+    return true;
+  }
+  std::vector<std::uint8_t> contents;
+  std::uint8_t chunk[65536];
+  std::size_t got = 0;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+    if (contents.size() + got > maxSize) break;
+    contents.insert(contents.end(), chunk, chunk + got);
+  }
+  const bool failed = std::ferror(file) != 0 || got > 0;
+  std::fclose(file);
+  if (failed) {
+    error = got > 0 ? "the file is too large" : "the file cannot be read";
+    return true;
+  }
+  bytes = std::move(contents);
+  error.clear();
+  return false;
+}
+
+bool CSaveStorage::exists(const std::string& name) const {
+  std::FILE* file = isValidName(name) ? platform::openForRead(pathOf(name), m_charset) : nullptr;
+  if (file == nullptr) return false;
+  std::fclose(file);
+  return true;
 }
 
 }  // namespace velmora

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace velmora {
 
@@ -28,8 +30,15 @@ class CSaveStorage {
   // the reason in error; the old file is then untouched.
   bool write(const std::string& name, const void* data, std::size_t size, std::string& error,
              bool keepPrevious = false) const;
+  // Reads the whole file name (at most maxSize bytes). True on failure with the reason.
+  bool read(const std::string& name, std::vector<std::uint8_t>& bytes, std::string& error,
+            std::size_t maxSize = 512u * 1024u * 1024u) const;
+  // Whether name exists in the save folder.
+  bool exists(const std::string& name) const;
 
  private:
+  static void removeStaleTemporaries(const std::string& path);
+
   std::string m_folder;
   int m_charset;
 };

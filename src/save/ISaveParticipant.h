@@ -21,6 +21,9 @@ class ISaveParticipant {
   // Reads the chunk written with version; true on failure, with the reason in error
   // (the state is then as the unit left it: valid, perhaps partly loaded).
   virtual bool readSave(CSerializer& in, std::uint32_t version, std::string& error) = 0;
+  // Called once a load has read every chunk and rebuilt the layers, in registration
+  // order: a unit that rebuilds from what it read (sounds started again) does it here.
+  virtual void afterLoad() {}
 };
 
 }  // namespace velmora

@@ -52,6 +52,10 @@ class CScriptStore {
   // Read marks: returns true when the index was already marked, and marks it.
   bool markRead(const std::string& name, int index);
   void clearReadMarks() { m_readMarks.clear(); }
+  // Every read mark, file to indexes (the global data keep them).
+  using ReadMarks = std::unordered_map<std::string, std::set<int>>;
+  const ReadMarks& readMarks() const { return m_readMarks; }
+  void setReadMarks(ReadMarks marks) { m_readMarks = std::move(marks); }
 
   // The file factory the scripts are read through (never null).
   CFileFactory& files() const { return *m_files; }
@@ -66,7 +70,7 @@ class CScriptStore {
   Reporter m_reporter;
   std::unordered_map<std::string, Blocks> m_scripts;
   std::unordered_map<std::string, Labels> m_labels;
-  std::unordered_map<std::string, std::set<int>> m_readMarks;
+  ReadMarks m_readMarks;
 };
 
 }  // namespace velmora

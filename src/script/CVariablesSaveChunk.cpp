@@ -6,9 +6,23 @@
 
 namespace velmora {
 
+namespace {
+
+// The global ("g.") and system ("s.") scopes live in their own files and temporary
+// ("t.") variables are never saved: a game save holds the game's variables only, so
+// loading an old save never takes back global progress or the player's settings.
+bool isGameVariable(const std::string& name) {
+  return name.rfind("g.", 0) != 0 && name.rfind("s.", 0) != 0 && name.rfind("t.", 0) != 0;
+}
+
+}  // namespace
+
 void CVariablesSaveChunk::writeSave(CSerializer& out) const {
+  std::map<std::string, std::string> game;
+  for (auto& [name, value] : m_variables.mainMap())
+    if (isGameVariable(name)) game.emplace(name, value);
   out.field(1);
-  out.put(m_variables.mainMap());
+  out.put(game);
 }
 
 bool CVariablesSaveChunk::readSave(CSerializer& in, std::uint32_t, std::string& error) {
@@ -18,7 +32,8 @@ bool CVariablesSaveChunk::readSave(CSerializer& in, std::uint32_t, std::string& 
     return true;
   }
   m_variables.eraseGameVariables();
-  for (const auto& [name, value] : values) m_variables.setString(name, value);
+  for (const auto& [name, value] : values)
+    if (isGameVariable(name)) m_variables.setString(name, value);
   return false;
 }
 

@@ -1,6 +1,7 @@
 // CVariablesSaveChunk: the variables as a save chunk ("variables", version 1): every
-// variable of the main map by name with its string form. Reading sets each one; the
-// game's own variables are dropped first, so none from before the load stays behind.
+// game variable of the main map (no "g.", "s." or "t." prefix) by name with its string
+// form. Reading sets each one; the game's own variables are dropped first, so none from
+// before the load stays behind.
 #pragma once
 
 #include "save/ISaveParticipant.h"

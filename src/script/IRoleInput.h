@@ -13,6 +13,7 @@
 namespace velmora {
 
 class CVelmoraInput;
+class ISerializable;
 
 class IRoleInput {
  public:
@@ -77,6 +78,11 @@ class IRoleInput {
   // The per-code key state behind the roles (the scripts' key questions and overrides);
   // nullptr when this input has none.
   virtual CVelmoraInput* keyState() { return nullptr; }
+  // The key configuration as the system data save it; nullptr when there is none.
+  virtual ISerializable* keyConfiguration() { return nullptr; }
+  // The mouse setting the system data keep: the cursor's automatic hiding delay.
+  virtual int mouseSetting() const { return 0; }
+  virtual void setMouseSetting(int) {}
 };
 
 }  // namespace velmora

@@ -480,10 +480,25 @@ std::vector<TTagSchema> netTags() {
   return tags;
 }
 
+std::vector<TTagSchema> saveTags() {
+  return {
+      {"save",
+       "save",
+       "Saves the game to file under the save folder (the previous version is kept beside it), then the "
+       "global and system data; without file only those two.",
+       {opt("file", K::TEXT)}},
+      {"load",
+       "save",
+       "Loads the game saved in file; with type, shows the loaded scene through that transition.",
+       {req("file", K::TEXT), pick("type", "0|1|2"), opt("time", K::INTEGER, "0"), opt("rule", K::IMAGE),
+        opt("vague", K::INTEGER, "0"), pick("input", "0|1|2", "1")}},
+  };
+}
+
 std::vector<TTagSchema> buildTagSchema() {
   std::vector<TTagSchema> all;
   for (auto family : {controlTags(), systemTags(), modeTags(), layerTags(), eventTags(), soundTags(),
-                      textTags(), videoTags(), netTags()})
+                      textTags(), videoTags(), netTags(), saveTags()})
     all.insert(all.end(), family.begin(), family.end());
   // A handler may be a tag or macro: the other parameters of the tag that installs it
   // are its parameters.

@@ -99,6 +99,9 @@ class EngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
     CDynamicVariables::instance().setString("ini.Boot", "main.iet");
+    // The engine writes its global data at exit; tests keep the working folder clean
+    // and never see each other's data (the save tests choose a folder of their own).
+    CDynamicVariables::instance().setBool("ini.NoSave", true);
     startEngine(CVelmora::Services());
   }
 

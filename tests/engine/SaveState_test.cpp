@@ -38,7 +38,7 @@ CScriptBlock lyc(const std::string& id, const std::string& file) {
 }
 
 TEST_F(EngineTest, SaveStateRoundTripsVariablesLayerRecordsAndSubsystemChunks) {
-  TextChunk sound("sound", 3, "bgm01");
+  TextChunk sound("extra", 3, "bgm01");
   ASSERT_TRUE(engine->registerSaveParticipant(&sound));
   EXPECT_FALSE(engine->registerSaveParticipant(&sound));  // one chunk per id
   vars->main = {{"f.flag", "1"}, {"s.sevol", "800"}};
@@ -47,13 +47,14 @@ TEST_F(EngineTest, SaveStateRoundTripsVariablesLayerRecordsAndSubsystemChunks) {
   engine->layerRecords().reset("chara.face", lyc("chara.face", "smile"));
   const CSerializer::Image image = engine->writeSaveState();
 
-  vars->main = {{"f.flag", "0"}, {"f.later", "1"}};
+  vars->main = {{"f.flag", "0"}, {"f.later", "1"}, {"s.sevol", "500"}};
   engine->layerRecords().clear();
   engine->layerRecords().reset("other", lyc("other", "x"));
   sound.text.clear();
   EXPECT_FALSE(engine->readSaveState(image));
 
-  EXPECT_EQ(vars->main, (std::map<std::string, std::string>{{"f.flag", "1"}, {"s.sevol", "800"}}));
+  // The system and global scopes have files of their own: a game save leaves them alone.
+  EXPECT_EQ(vars->main, (std::map<std::string, std::string>{{"f.flag", "1"}, {"s.sevol", "500"}}));
   const auto& records = engine->layerRecords().all();
   ASSERT_EQ(records.size(), 2u);
   ASSERT_EQ(records.at("bg").size(), 2u);

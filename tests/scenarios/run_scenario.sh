@@ -17,6 +17,11 @@ game=$2
 work=$3
 tool=${4:-}
 mkdir -p "$work"
+# The game runs from a copy: what it saves (the global and system data at its exit,
+# saves and autosaves) stays in the work folder and never carries over to the next run.
+rm -rf "$work/game"
+cp -RL "$game" "$work/game"
+game=$work/game
 args=""
 [ -f "$game/args" ] && args=$(cat "$game/args")
 [ -f "$game/input" ] && args="$args -input $game/input"

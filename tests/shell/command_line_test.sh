@@ -6,6 +6,11 @@
 set -u
 velmora="$1"; game="$2"
 failures=0
+# A copy of the game: what its runs save stays out of the source tree.
+copy=$(mktemp -d)
+trap 'rm -rf "$copy"' EXIT
+cp -RL "$game" "$copy/cli_game"
+game="$copy/cli_game"
 
 run_case() {
   expected_rc="$1"; shown="$2"; hidden="$3"; shift 3

@@ -7,6 +7,8 @@
 # usage: window_xvfb_test.sh VELMORA GAME_DIR WORK_DIR
 set -u
 velmora="$1"; game="$2"; work="$3"
+# A copy of the game: what the close saves stays out of the source tree.
+mkdir -p "$work"; rm -rf "$work/game"; cp -RL "$game" "$work/game"; game="$work/game"
 mkdir -p "$work"
 rm -f "$work/vars" "$work/log"
 . "$(dirname "$0")/xvfb_server.sh"

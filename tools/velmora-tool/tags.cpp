@@ -43,6 +43,9 @@ const TFamily kFamilies[] = {
     {"net", "Network",
      "HTTP and HTTPS requests; the script waits (status 8) until the answer has arrived, failed or "
      "been cancelled through s.http.cancel."},
+    {"save", "Saving",
+     "Game saves under the save folder (numbered slots, \"autosave.dat\"), each replaced atomically "
+     "with its previous version kept beside it as NAME.bak."},
 };
 
 std::string escapeCell(const std::string& text) {
