@@ -9,6 +9,7 @@
 #include "display/CTweenRegistry.h"
 #include "engine/CFrameStep.h"
 #include "engine/CSystemVariables.h"
+#include "input/CVelmoraTouch.h"
 #include "engine/TagFamilies.h"
 #include "file/CVelmoraPackFile.h"
 #include "file/Charset.h"
@@ -206,7 +207,10 @@ bool CVelmora::boot(bool keepVariables) {
   if (bootName.empty()) bootName = "main.iet";
   resetState();
   m_caret.file = bootName;
-  if (!keepVariables) CSystemVariables::setDefaults(*m_variables, *m_configuration);
+  if (!keepVariables) {
+    CSystemVariables::setDefaults(*m_variables, *m_configuration);
+    if (m_input && m_input->touch()) m_variables->setInt("s.windowstouch", m_input->touch()->isAvailable() ? 1 : 0);
+  }
   if (loadScript(bootName)) return true;
   m_caret.file = bootName;
   return false;
@@ -378,6 +382,7 @@ void CVelmora::setStatus(int status) {
   if (m_caret.status == STATUS_LOCKED) return;
   m_caret.previousStatus = m_caret.status;
   m_caret.status = status;
+  followTouchHold();
   switch (status) {
     case STATUS_RUN:
       if (m_caret.previousStatus == STATUS_CLICK_WAIT && m_scriptHooks.clickWaitOut)
@@ -400,10 +405,17 @@ void CVelmora::setStatus(int status) {
   }
 }
 
+// The touch hold is a click-wait gesture: on only while the script waits for a click
+// and automode may start.
+void CVelmora::followTouchHold() {
+  if (m_input) m_input->setTouchHold(m_caret.status == STATUS_CLICK_WAIT && m_settings.automodeAllowed);
+}
+
 void CVelmora::restoreStatus() {
   if (m_caret.status == STATUS_LOCKED) return;
   const int left = m_caret.status;
   m_caret.status = m_caret.previousStatus;
+  followTouchHold();
   std::deque<CScriptBlock> held;
   held.swap(m_deferredHandlers);
   for (auto handler = held.rbegin(); handler != held.rend(); ++handler) fireHandler(*handler);

@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "input/IInputSource.h"
 #include "platform/NativeWindow.h"
 
 namespace velmora {
 
 class CVelmoraInput;
+class CVelmoraTouch;
 
 class IRoleInput {
  public:
@@ -77,6 +79,17 @@ class IRoleInput {
   // The per-code key state behind the roles (the scripts' key questions and overrides);
   // nullptr when this input has none.
   virtual CVelmoraInput* keyState() { return nullptr; }
+  // The touch input, nullptr when this input has none.
+  virtual CVelmoraTouch* touch() { return nullptr; }
+  // The touch-hold gesture is recognised only while set (click waits with automode allowed).
+  virtual void setTouchHold(bool enabled) {}
+  // The input method's events of the frame sampled last, oldest first.
+  virtual const std::vector<TTextEvent>& textEvents() const {
+    static const std::vector<TTextEvent> none;
+    return none;
+  }
+  // The device source behind the table (text input switching, clipboard); nullptr if none.
+  virtual IInputSource* source() { return nullptr; }
 };
 
 }  // namespace velmora
