@@ -97,7 +97,7 @@ void CVelmora::installTagFamilies(const std::function<void(CVelmora& engine)>& e
   if (extension) extension(*this);
 }
 
-// The frame's fixed order: tweens advance, input is sampled (not under a dialog), the
+// The frame's fixed order: tweens advance, input is sampled, the
 // stage runs its logic pass, the engine's own bookkeeping and deferred calls run, the
 // cursor follows its rules; then come the subsystems in their registration order.
 void CVelmora::registerFrameSteps() {
@@ -111,7 +111,9 @@ void CVelmora::registerFrameSteps() {
   if (m_input) {
     m_frameSteps.push_back(std::make_unique<CFrameStep>(
         [this](std::uint32_t now) {
-          if (m_caret.status != STATUS_DIALOG) m_input->update(static_cast<int>(now));
+          // Under a dialog too: the engine draws the dialog and reads its keys from the
+          // table, which the dialog mutes for the game meanwhile.
+          m_input->update(static_cast<int>(now));
         },
         nullptr,
         [this] {

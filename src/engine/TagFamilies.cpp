@@ -13,6 +13,8 @@
 #include "engine/CInputTags.h"
 #include "engine/CModeTags.h"
 #include "engine/CSystemTags.h"
+#include "engine/CTextEntryPainter.h"
+#include "engine/CTextEntryTags.h"
 #include "engine/CVarTagBridge.h"
 #include "engine/CVelmora.h"
 #include "engine/SoundInstall.h"
@@ -133,6 +135,20 @@ std::shared_ptr<void> soundFamily(CVelmora& engine) {
   return installSound(engine);
 }
 
+// Text entries read the input and draw over the stage; a plain dialog in a window is
+// the system's message box.
+std::shared_ptr<void> textEntryFamily(CVelmora& engine) {
+  if (!engine.roleInput()) return nullptr;
+  std::unique_ptr<ITextEntryView> view;
+  if (engine.stage()) view = std::make_unique<CTextEntryPainter>(*engine.stage());
+  CTextEntryTags::MessageBox messageBox;
+  if (!engine.headless()) messageBox = &platform::NativeWindow::askWithMessageBox;
+  auto family = std::make_shared<CTextEntryTags>(engine, *engine.roleInput(), std::move(view), messageBox);
+  family->registerTags(engine);
+  engine.registerFrameParticipant(family.get());
+  return family;
+}
+
 }  // namespace
 
 const std::vector<TTagFamily>& engineTagFamilies() {
@@ -148,6 +164,7 @@ const std::vector<TTagFamily>& engineTagFamilies() {
       {"layer", layerFamily},
       {"sound", soundFamily},
       {"event", eventFamily},
+      {"text entry", textEntryFamily},
   };
   return families;
 }

@@ -13,13 +13,17 @@ TEST(CTextEntryTest, InvalidUtf8AndControlCharactersAreDropped) {
   } cases[] = {
       {"abc", "abc"},
       {"\xE6\x97\xA5\xE6\x9C\xAC", "\xE6\x97\xA5\xE6\x9C\xAC"},  // two three-byte characters
-      {"a\xFF" "b", "ab"},
-      {"\x80x", "x"},                       // stray continuation byte
-      {"\xE6\x97", ""},                     // truncated at the end
-      {"\xE6\x97" "A", "A"},                // truncated in the middle
-      {"\xC0\xAF", ""},                     // overlong slash
-      {"\xED\xA0\x80", ""},                 // surrogate
-      {"\xF4\x90\x80\x80", ""},             // beyond U+10FFFF
+      {"a\xFF"
+       "b",
+       "ab"},
+      {"\x80x", "x"},    // stray continuation byte
+      {"\xE6\x97", ""},  // truncated at the end
+      {"\xE6\x97"
+       "A",
+       "A"},                     // truncated in the middle
+      {"\xC0\xAF", ""},          // overlong slash
+      {"\xED\xA0\x80", ""},      // surrogate
+      {"\xF4\x90\x80\x80", ""},  // beyond U+10FFFF
       {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
       {"line\r\nbreak\ttab\x7F", "linebreaktab"},
   };
@@ -28,21 +32,29 @@ TEST(CTextEntryTest, InvalidUtf8AndControlCharactersAreDropped) {
 
 TEST(CTextEntryTest, EditingKeysStepOverWholeCharacters) {
   CTextEntry entry;
-  entry.setText("a\xE3\x81\x82\xF0\x9F\x98\x80" "b");  // a, three-byte, four-byte, b
+  entry.setText(
+      "a\xE3\x81\x82\xF0\x9F\x98\x80"
+      "b");  // a, three-byte, four-byte, b
   EXPECT_EQ(entry.caret(), entry.text().size());
   EXPECT_TRUE(entry.press(CTextEntry::LEFT));
   EXPECT_TRUE(entry.press(CTextEntry::BACKSPACE));  // the four-byte character goes whole
-  EXPECT_EQ(entry.text(), "a\xE3\x81\x82" "b");
+  EXPECT_EQ(entry.text(),
+            "a\xE3\x81\x82"
+            "b");
   EXPECT_TRUE(entry.press(CTextEntry::BACKSPACE));  // and the three-byte one
   EXPECT_EQ(entry.text(), "ab");
   EXPECT_EQ(entry.caret(), 1u);
   entry.commit("\xE6\x97\xA5");  // goes in at the caret
-  EXPECT_EQ(entry.text(), "a\xE6\x97\xA5" "b");
+  EXPECT_EQ(entry.text(),
+            "a\xE6\x97\xA5"
+            "b");
   EXPECT_TRUE(entry.press(CTextEntry::HOME));
   EXPECT_FALSE(entry.press(CTextEntry::BACKSPACE));
   EXPECT_FALSE(entry.press(CTextEntry::LEFT));
   EXPECT_TRUE(entry.press(CTextEntry::DELETE));
-  EXPECT_EQ(entry.text(), "\xE6\x97\xA5" "b");
+  EXPECT_EQ(entry.text(),
+            "\xE6\x97\xA5"
+            "b");
   EXPECT_TRUE(entry.press(CTextEntry::RIGHT));
   EXPECT_EQ(entry.caret(), 3u);
   EXPECT_TRUE(entry.press(CTextEntry::END));

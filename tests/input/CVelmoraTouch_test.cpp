@@ -1,6 +1,8 @@
 // Timed finger sequences in, injected key codes out: taps of one, two and three
 // fingers, the two-finger window, flicks at and past the sensitivity and the time
 // limit, the touch hold, the contact limit and events of ids that never went down.
+#include "input/CVelmoraTouch.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +10,6 @@
 
 #include "input/CScriptedInputSource.h"
 #include "input/CVelmoraInput.h"
-#include "input/CVelmoraTouch.h"
 
 namespace velmora {
 namespace {
@@ -62,19 +63,27 @@ constexpr auto U = TTouchEvent::UP;
 
 // A quick horizontal or vertical swipe of (dx, dy) pixels finished after ms.
 std::vector<TFinger> swipe(int dx, int dy, std::uint32_t ms) {
-  return {{0, D, 0, 200, 200}, {ms / 2, M, 0, 200 + dx / 2, 200 + dy / 2}, {ms - 1, M, 0, 200 + dx, 200 + dy},
+  return {{0, D, 0, 200, 200},
+          {ms / 2, M, 0, 200 + dx / 2, 200 + dy / 2},
+          {ms - 1, M, 0, 200 + dx, 200 + dy},
           {ms, U, 0, 200 + dx, 200 + dy}};
 }
 
 TEST(CVelmoraTouchTest, GestureTable) {
   const std::vector<TGestureCase> cases = {
       {"one-finger tap", {{0, D, 0, 10, 10}, {80, U, 0, 10, 10}}, "1"},
-      {"two fingers 499 ms apart", {{0, D, 0, 10, 10}, {499, D, 1, 50, 50}, {600, U, 1, 50, 50}, {610, U, 0, 10, 10}},
+      {"two fingers 499 ms apart",
+       {{0, D, 0, 10, 10}, {499, D, 1, 50, 50}, {600, U, 1, 50, 50}, {610, U, 0, 10, 10}},
        "139"},
       {"two fingers 500 ms apart stay one finger",
-       {{0, D, 0, 10, 10}, {500, D, 1, 50, 50}, {600, U, 1, 50, 50}, {610, U, 0, 10, 10}}, "1"},
+       {{0, D, 0, 10, 10}, {500, D, 1, 50, 50}, {600, U, 1, 50, 50}, {610, U, 0, 10, 10}},
+       "1"},
       {"three fingers",
-       {{0, D, 0, 10, 10}, {30, D, 1, 50, 50}, {60, D, 2, 90, 90}, {100, U, 2, 0, 0}, {110, U, 1, 0, 0},
+       {{0, D, 0, 10, 10},
+        {30, D, 1, 50, 50},
+        {60, D, 2, 90, 90},
+        {100, U, 2, 0, 0},
+        {110, U, 1, 0, 0},
         {120, U, 0, 0, 0}},
        "140"},
       {"flick left 50 px", swipe(-50, 0, 200), "154"},
@@ -87,11 +96,19 @@ TEST(CVelmoraTouchTest, GestureTable) {
       {"swipe at 501 ms is a tap", swipe(-60, 0, 501), "1"},
       {"hold past a second", {{0, D, 0, 100, 100}, {600, M, 0, 105, 95}, {1300, U, 0, 105, 95}}, "143", true},
       {"hold while switched off is a tap", {{0, D, 0, 100, 100}, {1300, U, 0, 100, 100}}, "1", false},
-      {"11 px wander is no hold", {{0, D, 0, 100, 100}, {600, M, 0, 111, 100}, {1300, U, 0, 111, 100}}, "1", true},
+      {"11 px wander is no hold",
+       {{0, D, 0, 100, 100}, {600, M, 0, 111, 100}, {1300, U, 0, 111, 100}},
+       "1",
+       true},
       {"dragged away and stopped is no hold",
-       {{0, D, 0, 100, 100}, {100, M, 0, 100, 100}, {200, M, 0, 100, 300}, {1300, U, 0, 100, 300}}, "1", true},
+       {{0, D, 0, 100, 100}, {100, M, 0, 100, 100}, {200, M, 0, 100, 300}, {1300, U, 0, 100, 300}},
+       "1",
+       true},
       {"second finger beyond the limit is ignored",
-       {{0, D, 0, 10, 10}, {100, D, 1, 50, 50}, {200, U, 1, 50, 50}, {300, U, 0, 10, 10}}, "1", false, 1},
+       {{0, D, 0, 10, 10}, {100, D, 1, 50, 50}, {200, U, 1, 50, 50}, {300, U, 0, 10, 10}},
+       "1",
+       false,
+       1},
       {"ids never seen going down", {{0, M, 7, 10, 10}, {50, U, 8, 10, 10}, {60, U, 7, 0, 0}}, ""},
   };
   for (const TGestureCase& test : cases) EXPECT_EQ(run(test), test.decided) << test.name;
