@@ -33,6 +33,9 @@ const TFamily kFamilies[] = {
     {"sound", "Sound",
      "Music (one channel, with cross-fades) and effects (channels named by id); gain runs 0 to 1000, "
      "pan -1000 (left) to 1000 (right), times are milliseconds."},
+    {"text entry", "Text entry and dialogs",
+     "The player types a text (with the input method) or answers a dialog; the script waits until "
+     "the entry ends."},
 };
 
 std::string escapeCell(const std::string& text) {
