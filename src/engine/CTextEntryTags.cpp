@@ -150,7 +150,7 @@ void CTextEntryTags::takeTextEvents() {
   }
 }
 
-void CTextEntryTags::update(std::uint32_t now) {
+void CTextEntryTags::update(std::uint32_t) {
   if (m_mode == NONE) return;
   takeTextEvents();
   CVelmoraInput* keys = m_input.keyState();
@@ -164,7 +164,6 @@ void CTextEntryTags::update(std::uint32_t now) {
   if (m_dirty && !m_varname.empty() && m_mode != DIALOG)
     m_host.variables().setString(m_varname, toEngine(m_entry.text()));
   redraw();
-  (void)now;
 }
 
 // The in-game entry knows Backspace and Enter; a field (and a dialog's input line) also
