@@ -626,27 +626,33 @@ int getTouchPointMethod(lua_State* state, CLuaApi& api) {
     const TPoint<int> client = contact.current.point;
     lua_pushnumber(state, id);
     lua_createtable(state, 0, 2);
-    luabind::setNumberField(state, "x", std::floor((client.x - input->getOffsetX()) * input->getScale() + 0.5));
-    luabind::setNumberField(state, "y", std::floor((client.y - input->getOffsetY()) * input->getScale() + 0.5));
+    luabind::setNumberField(state, "x",
+                            std::floor((client.x - input->getOffsetX()) * input->getScale() + 0.5));
+    luabind::setNumberField(state, "y",
+                            std::floor((client.y - input->getOffsetY()) * input->getScale() + 0.5));
     lua_settable(state, -3);
   }
   return 1;
 }
 
 int setUseMultiTouchMethod(lua_State* state, CLuaApi& api) {
-  if (lua_type(state, 2) != LUA_TNUMBER) return badArgument(state, api, "setUseMultiTouchの引数が不正です", 0);
-  if (CVelmoraTouch* touch = api.host().touch()) touch->setUseMultiTouch(static_cast<int>(lua_tonumber(state, 2)));
+  if (lua_type(state, 2) != LUA_TNUMBER)
+    return badArgument(state, api, "setUseMultiTouchの引数が不正です", 0);
+  if (CVelmoraTouch* touch = api.host().touch())
+    touch->setUseMultiTouch(static_cast<int>(lua_tonumber(state, 2)));
   return 0;
 }
 
 int setUseTouchHoldMethod(lua_State* state, CLuaApi& api) {
-  if (lua_type(state, 2) != LUA_TBOOLEAN) return badArgument(state, api, "setUseTouchHoldの引数が不正です", 0);
+  if (lua_type(state, 2) != LUA_TBOOLEAN)
+    return badArgument(state, api, "setUseTouchHoldの引数が不正です", 0);
   if (CVelmoraTouch* touch = api.host().touch()) touch->setUseTouchHold(lua_toboolean(state, 2) != 0);
   return 0;
 }
 
 int setFlickSensitivityMethod(lua_State* state, CLuaApi& api) {
-  if (lua_type(state, 2) != LUA_TNUMBER) return badArgument(state, api, "setFlickSensitivityの引数が不正です", 0);
+  if (lua_type(state, 2) != LUA_TNUMBER)
+    return badArgument(state, api, "setFlickSensitivityの引数が不正です", 0);
   if (CVelmoraTouch* touch = api.host().touch())
     touch->setFlickSensitivity(static_cast<int>(lua_tonumber(state, 2)));
   return 0;

@@ -9,10 +9,10 @@
 #include "display/CTweenRegistry.h"
 #include "engine/CFrameStep.h"
 #include "engine/CSystemVariables.h"
-#include "input/CVelmoraTouch.h"
 #include "engine/TagFamilies.h"
 #include "file/CVelmoraPackFile.h"
 #include "file/Charset.h"
+#include "input/CVelmoraTouch.h"
 #include "script/CVariablesSaveChunk.h"
 #include "script/TagSchema.h"
 
@@ -112,13 +112,13 @@ void CVelmora::registerFrameSteps() {
   if (m_input) {
     // Under a dialog too: the engine draws the dialog and reads its keys from the table,
     // which the dialog mutes for the game meanwhile.
-    addFrameStep(FrameSlot::Input, std::make_unique<CFrameStep>(
-                                       [this](std::uint32_t now) { m_input->update(static_cast<int>(now)); },
-                                       nullptr,
-                                       [this] {
-                                         m_input->resetRoles();
-                                         m_input->showCursor();
-                                       }));
+    addFrameStep(FrameSlot::Input,
+                 std::make_unique<CFrameStep>(
+                     [this](std::uint32_t now) { m_input->update(static_cast<int>(now)); }, nullptr,
+                     [this] {
+                       m_input->resetRoles();
+                       m_input->showCursor();
+                     }));
   }
   if (m_stage) {
     auto logicPass = [this](std::uint32_t) { m_stage->updateFrame(); };
@@ -214,7 +214,8 @@ bool CVelmora::boot(bool keepVariables) {
   m_caret.file = bootName;
   if (!keepVariables) {
     CSystemVariables::setDefaults(*m_variables, *m_configuration);
-    if (m_input && m_input->touch()) m_variables->setInt("s.windowstouch", m_input->touch()->isAvailable() ? 1 : 0);
+    if (m_input && m_input->touch())
+      m_variables->setInt("s.windowstouch", m_input->touch()->isAvailable() ? 1 : 0);
   }
   if (loadScript(bootName)) return true;
   m_caret.file = bootName;

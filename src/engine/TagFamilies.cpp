@@ -18,6 +18,7 @@
 #include "engine/CVarTagBridge.h"
 #include "engine/CVelmora.h"
 #include "engine/SoundInstall.h"
+#include "platform/NativeWindow.h"
 #include "script/CVarTag.h"
 #include "script/IEngineSound.h"
 #include "script/IWaitSource.h"

@@ -43,7 +43,8 @@ class CInputScript {
   std::string parseLine(const std::string& line, std::multimap<int, Event>& events) const;
   std::string parseTextEvent(const std::string& line, const std::string& verb, int frame,
                              std::multimap<int, Event>& events) const;
-  std::string parseTouch(const std::vector<std::string>& words, int frame, std::multimap<int, Event>& events) const;
+  std::string parseTouch(const std::vector<std::string>& words, int frame,
+                         std::multimap<int, Event>& events) const;
 
   std::multimap<int, Event> m_events;
 };

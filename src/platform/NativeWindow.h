@@ -31,8 +31,8 @@ struct WindowEvent {
     MOUSE_MOVE,  // x, y in client coordinates
     MOUSE_DOWN,  // button as a virtual key (1 left, 2 right, 4 middle), x, y
     MOUSE_UP,
-    MOUSE_WHEEL,  // wheel: +1 away from the user, -1 towards
-    TEXT_INPUT,   // text in UTF-8
+    MOUSE_WHEEL,   // wheel: +1 away from the user, -1 towards
+    TEXT_INPUT,    // text in UTF-8
     TEXT_EDITING,  // the input method's composition: text in UTF-8, x its caret
   };
   Type type = NONE;

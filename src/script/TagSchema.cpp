@@ -390,8 +390,8 @@ std::vector<TTagSchema> textEntryTags() {
        "Shows a modal dialog with the message (with textfield: an input line holding it) and OK, or OK and "
        "Cancel when varname is given (1 for OK, 0 for Cancel); textfield receives the text, cut to "
        "textfieldsize characters.",
-       {opt("message", K::TEXT), opt("title", K::TEXT), opt("varname", K::VARIABLE), opt("textfield", K::VARIABLE),
-        opt("textfieldsize", K::INTEGER, "0")}},
+       {opt("message", K::TEXT), opt("title", K::TEXT), opt("varname", K::VARIABLE),
+        opt("textfield", K::VARIABLE), opt("textfieldsize", K::INTEGER, "0")}},
   };
 }
 

@@ -426,7 +426,8 @@ TEST_F(SdlInputSourceTest, CompositionKeysNeverReachTheGame) {
   std::vector<std::string> seen;
   for (WindowEvent event; m_window.pollEvent(event);) {
     if (event.type == WindowEvent::KEY_DOWN) seen.push_back("key " + std::to_string(event.virtualKey));
-    if (event.type == WindowEvent::TEXT_EDITING) seen.push_back("edit " + event.text + " " + std::to_string(event.x));
+    if (event.type == WindowEvent::TEXT_EDITING)
+      seen.push_back("edit " + event.text + " " + std::to_string(event.x));
     if (event.type == WindowEvent::TEXT_INPUT) seen.push_back("text " + event.text);
   }
   EXPECT_EQ(seen, (std::vector<std::string>{"edit にほ 2", "text 日本", "key 13"}));

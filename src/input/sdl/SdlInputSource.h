@@ -17,10 +17,9 @@
 #include <map>
 #include <utility>
 
-#include "platform/ImeKeyGuard.h"
-
 #include "input/ICursorControl.h"
 #include "input/IInputSource.h"
+#include "platform/ImeKeyGuard.h"
 
 namespace velmora::platform {
 
