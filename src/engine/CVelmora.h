@@ -33,6 +33,7 @@
 #include "script/CScriptSettings.h"
 #include "script/CScriptStore.h"
 #include "script/IEngineSound.h"
+#include "script/IEngineText.h"
 #include "script/IEventHost.h"
 #include "script/IFrameParticipant.h"
 #include "script/IRoleInput.h"
@@ -133,6 +134,9 @@ class CVelmora : public IScriptHost, public IEventHost, public IWindowEngine {
   // The sound family hands the engine its sound unit, which answers the avoid pause,
   // automode's voices and "get_sound_info"; it lives as long as the families.
   void setSound(IEngineSound* sound) { m_sound = sound; }
+  // The text family hands the engine its message layers' answers to the var tag.
+  void setText(IEngineText* text) { m_text = text; }
+  IEngineText* text() { return m_text; }
   bool headless() const { return m_headless; }
   CLayerRecords& layerRecords() { return *m_layerRecords; }
   const std::shared_ptr<CLayerRecords>& sharedLayerRecords() const { return m_layerRecords; }
@@ -345,6 +349,7 @@ class CVelmora : public IScriptHost, public IEventHost, public IWindowEngine {
   // The sound unit's answers (the avoid pause, automode's voices, get_sound_info);
   // owned by its family, nullptr without one.
   IEngineSound* m_sound = nullptr;
+  IEngineText* m_text = nullptr;
 };
 
 }  // namespace velmora

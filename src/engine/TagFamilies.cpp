@@ -18,6 +18,7 @@
 #include "engine/CVarTagBridge.h"
 #include "engine/CVelmora.h"
 #include "engine/SoundInstall.h"
+#include "engine/TextInstall.h"
 #include "platform/NativeWindow.h"
 #include "script/CVarTag.h"
 #include "script/IEngineSound.h"
@@ -164,6 +165,7 @@ const std::vector<TTagFamily>& engineTagFamilies() {
       {"transition", transitionFamily},
       {"layer", layerFamily},
       {"sound", soundFamily},
+      {"text", installText},
       {"event", eventFamily},
       {"text entry", textEntryFamily},
   };
