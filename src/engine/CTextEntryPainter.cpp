@@ -66,7 +66,11 @@ struct CTextEntryPainter::TCanvas {
   }
 };
 
-CTextEntryPainter::CTextEntryPainter(CStage& stage) : m_stage(stage) {
+CTextEntryPainter::CTextEntryPainter(CStage& stage) : m_stage(stage) {}
+
+// The installed faces are looked up only when a game opens its first entry.
+void CTextEntryPainter::ensureFont() {
+  if (m_font) return;
   std::vector<std::shared_ptr<CFont>> fonts{std::make_shared<CSystemFont>(CharsetUtf8)};
   m_font = std::make_shared<CFontRenderer>(CharsetUtf8, std::move(fonts), m_stage.getRenderer());
   m_font->setFont(chooseFace(), kFontSize, false, false, false, false);
@@ -84,6 +88,7 @@ void CTextEntryPainter::hide() {
 }
 
 TRect<int> CTextEntryPainter::show(const TTextEntryLook& look) {
+  ensureFont();
   const int width = m_stage.getGameWidth(), height = m_stage.getGameHeight();
   auto surface = m_stage.getRenderer()->createSurface();
   if (!surface || width <= 0 || height <= 0 || surface->createPixels(width, height, ISurface::FORMAT_ARGB, 0))

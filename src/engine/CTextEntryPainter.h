@@ -30,6 +30,7 @@ class CTextEntryPainter : public ITextEntryView {
 
  private:
   struct TCanvas;
+  void ensureFont();
   TRect<int> drawInline(TCanvas& canvas, const TTextEntryLook& look);
   TRect<int> drawField(TCanvas& canvas, const TTextEntryLook& look, std::uint32_t background);
   TRect<int> drawDialog(TCanvas& canvas, const TTextEntryLook& look);
