@@ -10,6 +10,7 @@
 #include "input/CMouseCursor.h"
 #include "input/CVelmoraInput.h"
 #include "input/CVelmoraKeyConfig.h"
+#include "input/CVelmoraTouch.h"
 #include "script/IRoleInput.h"
 
 namespace velmora {
@@ -24,6 +25,10 @@ class CEngineInput : public IRoleInput {
   void setFrameHook(std::function<void()> hook) { m_frameHook = std::move(hook); }
   CVelmoraInput& input() { return m_input; }
   CVelmoraKeyConfig& keyConfig() { return *m_keyConfig; }
+  CVelmoraTouch* touch() override { return m_touch.get(); }
+  void setTouchHold(bool enabled) override { m_touch->setUseTouchHold(enabled); }
+  const std::vector<TTextEvent>& textEvents() const override { return m_textEvents; }
+  IInputSource* source() override { return &m_input.source(); }
   CMouseCursor& cursor() { return m_cursor; }
 
   void update(int now) override;
@@ -50,6 +55,8 @@ class CEngineInput : public IRoleInput {
 
  private:
   mutable CVelmoraInput m_input;
+  std::shared_ptr<CVelmoraTouch> m_touch;
+  std::vector<TTextEvent> m_textEvents;
   std::unique_ptr<CVelmoraKeyConfig> m_keyConfig;
   CMouseCursor m_cursor;
   std::function<void()> m_frameHook;

@@ -4,12 +4,14 @@
 #include "engine/CLuaApi.h"
 
 #include <algorithm>
+#include <cmath>
 #include <lua.hpp>
 
 #include "engine/ILuaHost.h"
 #include "file/CVelmoraPackFile.h"
 #include "file/TextEncoding.h"
 #include "input/CVelmoraInput.h"
+#include "input/CVelmoraTouch.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "render/CPng.h"
@@ -606,31 +608,54 @@ int getMousePointMethod(lua_State* state, CLuaApi& api) {
   return 1;
 }
 
-// Touch input joins the engine later: no touches, and the settings have nothing to set.
-int getTouchCountMethod(lua_State* state, CLuaApi&) {
-  lua_pushnumber(state, 0);
+// Without input the engine has no touches, and the settings have nothing to set.
+int getTouchCountMethod(lua_State* state, CLuaApi& api) {
+  CVelmoraTouch* touch = api.host().touch();
+  lua_pushnumber(state, touch != nullptr ? touch->getTouchCount() : 0);
   return 1;
 }
 
-int getTouchPointMethod(lua_State* state, CLuaApi&) {
+// Game point of each contact: (client - offset) * scale, rounded to the nearest pixel.
+int getTouchPointMethod(lua_State* state, CLuaApi& api) {
+  CVelmoraTouch* touch = api.host().touch();
+  CVelmoraInput* input = api.host().input();
   lua_newtable(state);
+  if (touch == nullptr || input == nullptr) return 1;
+  // Walks the contacts in place: no copy with a destructor may live across a Lua call.
+  for (const auto& [id, contact] : touch->contacts()) {
+    const TPoint<int> client = contact.current.point;
+    lua_pushnumber(state, id);
+    lua_createtable(state, 0, 2);
+    luabind::setNumberField(state, "x",
+                            std::floor((client.x - input->getOffsetX()) * input->getScale() + 0.5));
+    luabind::setNumberField(state, "y",
+                            std::floor((client.y - input->getOffsetY()) * input->getScale() + 0.5));
+    lua_settable(state, -3);
+  }
   return 1;
 }
 
 int setUseMultiTouchMethod(lua_State* state, CLuaApi& api) {
-  return lua_type(state, 2) == LUA_TNUMBER ? 0
-                                           : badArgument(state, api, "setUseMultiTouchの引数が不正です", 0);
+  if (lua_type(state, 2) != LUA_TNUMBER)
+    return badArgument(state, api, "setUseMultiTouchの引数が不正です", 0);
+  if (CVelmoraTouch* touch = api.host().touch())
+    touch->setUseMultiTouch(static_cast<int>(lua_tonumber(state, 2)));
+  return 0;
 }
 
 int setUseTouchHoldMethod(lua_State* state, CLuaApi& api) {
-  return lua_type(state, 2) == LUA_TBOOLEAN ? 0
-                                            : badArgument(state, api, "setUseTouchHoldの引数が不正です", 0);
+  if (lua_type(state, 2) != LUA_TBOOLEAN)
+    return badArgument(state, api, "setUseTouchHoldの引数が不正です", 0);
+  if (CVelmoraTouch* touch = api.host().touch()) touch->setUseTouchHold(lua_toboolean(state, 2) != 0);
+  return 0;
 }
 
 int setFlickSensitivityMethod(lua_State* state, CLuaApi& api) {
-  return lua_type(state, 2) == LUA_TNUMBER
-             ? 0
-             : badArgument(state, api, "setFlickSensitivityの引数が不正です", 0);
+  if (lua_type(state, 2) != LUA_TNUMBER)
+    return badArgument(state, api, "setFlickSensitivityの引数が不正です", 0);
+  if (CVelmoraTouch* touch = api.host().touch())
+    touch->setFlickSensitivity(static_cast<int>(lua_tonumber(state, 2)));
+  return 0;
 }
 
 int overrideKeyMethod(lua_State* state, CLuaApi& api) {

@@ -41,6 +41,7 @@ class CLuaEngineHost : public ILuaHost {
     return m_engine.stage() != nullptr ? &m_engine.stage()->getSurfaceManager() : nullptr;
   }
   CVelmoraInput* input() override { return m_engine.keyInput(); }
+  CVelmoraTouch* touch() override { return m_engine.roleInput() ? m_engine.roleInput()->touch() : nullptr; }
   std::mt19937& randomGenerator() override { return m_engine.randomGenerator(); }
   ISystemUi& systemUi() override { return m_engine.systemUi(); }
   bool restoreFontCache(const std::string& directory) override {

@@ -13,6 +13,7 @@
 #include "engine/TagFamilies.h"
 #include "file/CVelmoraPackFile.h"
 #include "file/Charset.h"
+#include "input/CVelmoraTouch.h"
 #include "script/CVariablesSaveChunk.h"
 #include "script/TagSchema.h"
 
@@ -100,8 +101,8 @@ void CVelmora::installTagFamilies(const std::function<void(CVelmora& engine)>& e
   if (extension) extension(*this);
 }
 
-// The engine's own places in the frame's order: tweens advance, input is sampled (not
-// under a dialog), the stage runs its logic pass, the engine's bookkeeping and deferred
+// The engine's own places in the frame's order: tweens advance, input is sampled (under
+// a dialog too), the stage runs its logic pass, the engine's bookkeeping and deferred
 // calls run, the cursor follows its rules. Subsystems fill the slots between and after.
 void CVelmora::registerFrameSteps() {
   CTweenRegistry& tweens = CTweenRegistry::instance();
@@ -113,16 +114,15 @@ void CVelmora::registerFrameSteps() {
   addFrameStep(FrameSlot::Tweens,
                std::make_unique<CFrameStep>([&tweens](std::uint32_t now) { tweens.update(now); }));
   if (m_input) {
-    addFrameStep(FrameSlot::Input, std::make_unique<CFrameStep>(
-                                       [this](std::uint32_t now) {
-                                         if (m_caret.status != STATUS_DIALOG)
-                                           m_input->update(static_cast<int>(now));
-                                       },
-                                       nullptr,
-                                       [this] {
-                                         m_input->resetRoles();
-                                         m_input->showCursor();
-                                       }));
+    // Under a dialog too: the engine draws the dialog and reads its keys from the table,
+    // which the dialog mutes for the game meanwhile.
+    addFrameStep(FrameSlot::Input,
+                 std::make_unique<CFrameStep>(
+                     [this](std::uint32_t now) { m_input->update(static_cast<int>(now)); }, nullptr,
+                     [this] {
+                       m_input->resetRoles();
+                       m_input->showCursor();
+                     }));
   }
   if (m_stage) {
     auto logicPass = [this](std::uint32_t) { m_stage->updateFrame(); };
@@ -219,6 +219,8 @@ bool CVelmora::boot(bool keepVariables) {
   if (!keepVariables) {
     CSystemVariables::setDefaults(*m_variables, *m_configuration);
     m_saveData->loadGlobalAndSystem();
+    if (m_input && m_input->touch())
+      m_variables->setInt("s.windowstouch", m_input->touch()->isAvailable() ? 1 : 0);
   }
   if (loadScript(bootName)) return true;
   m_caret.file = bootName;
@@ -397,6 +399,7 @@ void CVelmora::setStatus(int status) {
   if (m_caret.status == STATUS_LOCKED) return;
   m_caret.previousStatus = m_caret.status;
   m_caret.status = status;
+  followTouchHold();
   switch (status) {
     case STATUS_RUN:
       if (m_caret.previousStatus == STATUS_CLICK_WAIT && m_scriptHooks.clickWaitOut)
@@ -426,10 +429,17 @@ void CVelmora::setStatus(int status) {
   }
 }
 
+// The touch hold is a click-wait gesture: on only while the script waits for a click
+// and automode may start.
+void CVelmora::followTouchHold() {
+  if (m_input) m_input->setTouchHold(m_caret.status == STATUS_CLICK_WAIT && m_settings.automodeAllowed);
+}
+
 void CVelmora::restoreStatus() {
   if (m_caret.status == STATUS_LOCKED) return;
   const int left = m_caret.status;
   m_caret.status = m_caret.previousStatus;
+  followTouchHold();
   std::deque<CScriptBlock> held;
   held.swap(m_deferredHandlers);
   for (auto handler = held.rbegin(); handler != held.rend(); ++handler) fireHandler(*handler);

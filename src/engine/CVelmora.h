@@ -279,6 +279,7 @@ class CVelmora : public IScriptHost, public IEventHost, public IWindowEngine {
   void pushCaret();
   void fireSlot(HandlerSlot slot);
   void setStatusVariable(const char* name, int value);
+  void followTouchHold();
   // The avoid picture, drawn over everything while the avoid mode is on.
   void showAvoidPicture();
   void removeAvoidPicture();

@@ -15,6 +15,7 @@ namespace velmora {
 
 class CSurfaceManager;
 class CVelmoraInput;
+class CVelmoraTouch;
 class ISystemUi;
 
 class ILuaHost {
@@ -44,6 +45,7 @@ class ILuaHost {
   // nullptr when the engine has no stage or no input.
   virtual CSurfaceManager* surfaces() = 0;
   virtual CVelmoraInput* input() = 0;
+  virtual CVelmoraTouch* touch() = 0;
   virtual std::mt19937& randomGenerator() = 0;
   virtual ISystemUi& systemUi() = 0;
   // Restores the process-wide glyph cache from directory; true on failure (logged).

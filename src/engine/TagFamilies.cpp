@@ -14,12 +14,15 @@
 #include "engine/CModeTags.h"
 #include "engine/CSaveData.h"
 #include "engine/CSystemTags.h"
+#include "engine/CTextEntryPainter.h"
+#include "engine/CTextEntryTags.h"
 #include "engine/CVarTagBridge.h"
 #include "engine/CVelmora.h"
 #include "engine/NetInstall.h"
 #include "engine/SoundInstall.h"
 #include "engine/TextInstall.h"
 #include "engine/VideoInstall.h"
+#include "platform/NativeWindow.h"
 #include "script/CVarTag.h"
 #include "script/IEngineSound.h"
 #include "script/IWaitSource.h"
@@ -148,6 +151,20 @@ std::shared_ptr<void> saveFamily(CVelmora& engine) {
   return nullptr;
 }
 
+// Text entries read the input and draw over the stage; a plain dialog in a window is
+// the system's message box.
+std::shared_ptr<void> textEntryFamily(CVelmora& engine) {
+  if (!engine.roleInput()) return nullptr;
+  std::unique_ptr<ITextEntryView> view;
+  if (engine.stage()) view = std::make_unique<CTextEntryPainter>(*engine.stage());
+  CTextEntryTags::MessageBox messageBox;
+  if (!engine.headless()) messageBox = &platform::NativeWindow::askWithMessageBox;
+  auto family = std::make_shared<CTextEntryTags>(engine, *engine.roleInput(), std::move(view), messageBox);
+  family->registerTags(engine);
+  engine.registerFrameParticipant(family.get());
+  return family;
+}
+
 }  // namespace
 
 const std::vector<TTagFamily>& engineTagFamilies() {
@@ -167,6 +184,7 @@ const std::vector<TTagFamily>& engineTagFamilies() {
       {"event", eventFamily},
       {"net", installNet},
       {"save", saveFamily},
+      {"text entry", textEntryFamily},
   };
   return families;
 }

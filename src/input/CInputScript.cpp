@@ -64,24 +64,71 @@ std::string CInputScript::parseLine(const std::string& line, std::multimap<int, 
     return "expected \"frame F\" and an event";
   const std::string& verb = words[2];
   const int f = int(frame);
+  if (verb == "text" || verb == "compose") return parseTextEvent(line, verb, f, events);
+  if (verb == "touch") return parseTouch(words, f, events);
   if (verb == "move" && words.size() == 5) {
-    Event event{MOVE, 0, 0, 0};
+    Event event{MOVE, 0, 0, 0, {}};
     if (!parseFloat(words[3], event.x) || !parseFloat(words[4], event.y)) return "bad point";
     events.emplace(f, event);
   } else if ((verb == "click" || verb == "rclick") && words.size() == 3) {
     const int button = verb == "click" ? 1 : 2;
-    events.emplace(f, Event{KEY_DOWN, button, 0, 0});
-    events.emplace(f + 1, Event{KEY_UP, button, 0, 0});
+    events.emplace(f, Event{KEY_DOWN, button, 0, 0, {}});
+    events.emplace(f + 1, Event{KEY_UP, button, 0, 0, {}});
   } else if ((verb == "key" || verb == "down" || verb == "up") && words.size() == 4) {
     int code = 0;
     if (!parseKey(words[3], code)) return "bad key \"" + words[3] + "\"";
-    if (verb != "up") events.emplace(f, Event{KEY_DOWN, code, 0, 0});
-    if (verb != "down") events.emplace(verb == "key" ? f + 1 : f, Event{KEY_UP, code, 0, 0});
+    if (verb != "up") events.emplace(f, Event{KEY_DOWN, code, 0, 0, {}});
+    if (verb != "down") events.emplace(verb == "key" ? f + 1 : f, Event{KEY_UP, code, 0, 0, {}});
   } else if (verb == "wheel" && words.size() == 4 && (words[3] == "1" || words[3] == "-1")) {
-    events.emplace(f, Event{WHEEL, words[3] == "1" ? 1 : -1, 0, 0});
+    events.emplace(f, Event{WHEEL, words[3] == "1" ? 1 : -1, 0, 0, {}});
   } else {
     return "unknown event \"" + verb + "\" or wrong number of words";
   }
+  return "";
+}
+
+// The text is the rest of the line after the verb and one space, kept byte for byte
+// (the input method's bytes are checked where they are used, as a device's would be).
+std::string CInputScript::parseTextEvent(const std::string& line, const std::string& verb, int frame,
+                                         std::multimap<int, Event>& events) const {
+  const std::size_t at = line.find(verb);
+  std::string rest = line.substr(at + verb.size());
+  if (rest.empty() || rest[0] != ' ') return "\"" + verb + "\" needs a text";
+  rest.erase(0, 1);
+  if (verb == "text") {
+    events.emplace(frame, Event{TEXT, 0, 0, 0, rest});
+    return "";
+  }
+  if (rest == "0") {
+    events.emplace(frame, Event{COMPOSE, 0, 0, 0, ""});
+    return "";
+  }
+  const std::size_t space = rest.find_last_of(' ');
+  long caret = 0;
+  if (space == std::string::npos || space == 0 || !parseInt(rest.substr(space + 1), 0, 1000000, caret))
+    return "expected \"compose STRING CARET\" or \"compose 0\"";
+  events.emplace(frame, Event{COMPOSE, int(caret), 0, 0, rest.substr(0, space)});
+  return "";
+}
+
+std::string CInputScript::parseTouch(const std::vector<std::string>& words, int frame,
+                                     std::multimap<int, Event>& events) const {
+  if (words.size() != 7) return "expected \"touch down|move|up ID X Y\"";
+  int kind = 0;
+  if (words[3] == "down")
+    kind = TTouchEvent::DOWN;
+  else if (words[3] == "move")
+    kind = TTouchEvent::MOVE;
+  else if (words[3] == "up")
+    kind = TTouchEvent::UP;
+  else
+    return "expected down, move or up, not \"" + words[3] + "\"";
+  long id = 0;
+  Event event{TOUCH, kind, 0, 0, ""};
+  if (!parseInt(words[4], -2147483647L, 2147483647L, id)) return "bad touch id \"" + words[4] + "\"";
+  if (!parseFloat(words[5], event.x) || !parseFloat(words[6], event.y)) return "bad point";
+  event.id = int(id);
+  events.emplace(frame, event);
   return "";
 }
 
@@ -99,6 +146,16 @@ void CInputScript::apply(int frame, CScriptedInputSource& source, CInput& input)
         break;
       case WHEEL:
         source.postWheel(event.code > 0 ? 120 : -120);
+        break;
+      case TEXT:
+        source.postText(TTextEvent{TTextEvent::COMMIT, event.text, 0});
+        break;
+      case COMPOSE:
+        source.postText(TTextEvent{TTextEvent::COMPOSE, event.text, event.code});
+        break;
+      case TOUCH:
+        source.postTouch(TTouchEvent{static_cast<TTouchEvent::Kind>(event.code), event.id,
+                                     input.toClientPoint(event.x, event.y)});
         break;
     }
   }

@@ -41,6 +41,7 @@ const char* const kAxisNames[JoystickState::AXIS_COUNT] = {"x",  "y",  "z",     
 
 void CScriptedInputSource::setKey(int code, bool down) {
   if (code < 0 || code >= KEYBOARD_CODE_COUNT) return;
+  if (down && m_compositionOpen && (code == KEY_BACK || code == KEY_RETURN || code == KEY_ESCAPE)) return;
   m_keys[code] = down;
   m_releaseCountdown.erase(code);
 }
@@ -69,6 +70,23 @@ void CScriptedInputSource::beginFrame() {
 
 bool CScriptedInputSource::isKeyDown(int code) {
   return code >= 0 && code < KEYBOARD_CODE_COUNT && m_keys[code];
+}
+
+void CScriptedInputSource::postText(const TTextEvent& event) {
+  m_compositionOpen = event.kind == TTextEvent::COMPOSE && !event.text.empty();
+  m_textEvents.push_back(event);
+}
+
+std::vector<TTouchEvent> CScriptedInputSource::takeTouchEvents() {
+  std::vector<TTouchEvent> events;
+  events.swap(m_touchEvents);
+  return events;
+}
+
+std::vector<TTextEvent> CScriptedInputSource::takeTextEvents() {
+  std::vector<TTextEvent> events;
+  events.swap(m_textEvents);
+  return events;
 }
 
 std::vector<int> CScriptedInputSource::takeWheelDeltas() {

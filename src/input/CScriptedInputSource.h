@@ -2,6 +2,9 @@
 // tests and the headless runner. States persist until changed; "click" presses for
 // exactly one frame. As a cursor control it keeps the cursor's visibility and takes
 // pointer moves, so a later sample of the pointer sees the moved point.
+// Finger and input-method events are queued for the next sample. Like a keyboard behind
+// an input method, Backspace, Enter and Escape pressed while a composition is open
+// belong to the composition and never reach the key table.
 // Commands (one per call, words separated by spaces):
 //   key K down|up|click        K: a code 0-255 in decimal, or one letter or digit
 //   button N down|up|click     N: 1 left, 2 right, 3 middle
@@ -37,6 +40,11 @@ class CScriptedInputSource : public IInputSource, public ICursorControl {
   void setForeground(bool foreground) { m_foreground = foreground; }
   void setMouseButtonsSwapped(bool swapped) { m_swapped = swapped; }
   void postWheel(int delta) { m_wheelDeltas.push_back(delta); }
+  void postTouch(const TTouchEvent& event) { m_touchEvents.push_back(event); }
+  void postText(const TTextEvent& event);
+  bool compositionOpen() const { return m_compositionOpen; }
+  bool textInputActive() const { return m_textInputActive; }
+  void setClipboardText(std::string text) { m_clipboard = std::move(text); }
   void setJoystickAttached(bool attached) { m_joystickAttached = attached; }
   void loseJoystickOnce() { m_joystickLost = true; }
   JoystickState& joystick() { return m_joystick; }
@@ -50,6 +58,11 @@ class CScriptedInputSource : public IInputSource, public ICursorControl {
   bool isCursorInClient() override { return m_cursorInClient; }
   void moveCursor(TPoint<int> client) override { m_cursor = client; }
   std::vector<int> takeWheelDeltas() override;
+  std::vector<TTouchEvent> takeTouchEvents() override;
+  std::vector<TTextEvent> takeTextEvents() override;
+  void startTextInput(int, int, int, int) override { m_textInputActive = true; }
+  void stopTextInput() override { m_textInputActive = false; }
+  std::string clipboardText() override { return m_clipboard; }
   bool hasJoystick() override { return m_joystickAttached; }
   bool readJoystick(JoystickState& state) override;
 
@@ -69,6 +82,11 @@ class CScriptedInputSource : public IInputSource, public ICursorControl {
   bool m_foreground = true;
   bool m_swapped = false;
   std::vector<int> m_wheelDeltas;
+  std::vector<TTouchEvent> m_touchEvents;
+  std::vector<TTextEvent> m_textEvents;
+  bool m_compositionOpen = false;
+  bool m_textInputActive = false;
+  std::string m_clipboard;
   bool m_joystickAttached = false;
   bool m_joystickLost = false;
   JoystickState m_joystick;

@@ -14,26 +14,31 @@ int CVelmoraInput::overriddenAnswer(int code, int questionBit) const {
 }
 
 bool CVelmoraInput::isPush(int code) {
+  if (m_muted) return false;
   const int answer = overriddenAnswer(code, OVERRIDE_PUSH);
   return answer >= 0 ? answer != 0 : CInput::isPush(code);
 }
 
 bool CVelmoraInput::isDown(int code) {
+  if (m_muted) return false;
   const int answer = overriddenAnswer(code, OVERRIDE_DOWN);
   return answer >= 0 ? answer != 0 : CInput::isDown(code);
 }
 
 bool CVelmoraInput::isDownEdge(int code) {
+  if (m_muted) return false;
   const int answer = overriddenAnswer(code, OVERRIDE_DOWN_EDGE);
   return answer >= 0 ? answer != 0 : CInput::isDownEdge(code);
 }
 
 bool CVelmoraInput::isUpEdge(int code) {
+  if (m_muted) return false;
   const int answer = overriddenAnswer(code, OVERRIDE_UP_EDGE);
   return answer >= 0 ? answer != 0 : CInput::isUpEdge(code);
 }
 
 bool CVelmoraInput::isDecide(int code) {
+  if (m_muted) return false;
   const int answer = overriddenAnswer(code, OVERRIDE_DECIDE);
   return answer >= 0 ? answer != 0 : CInput::isDecide(code);
 }

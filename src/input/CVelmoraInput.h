@@ -35,11 +35,18 @@ class CVelmoraInput : public CInput {
   bool clearOverride(int code);
   void clearAllOverrides();
 
+  // While muted (a modal dialog or a text entry owns the keyboard) every question
+  // answers false; the table goes on sampling, so a key held across the end of the
+  // entry shows no new press afterwards.
+  void setMuted(bool muted) { m_muted = muted; }
+  bool muted() const { return m_muted; }
+
  private:
   // The override answer for the question bit, or -1 when the code is not overridden.
   int overriddenAnswer(int code, int questionBit) const;
 
   int m_override[KEY_CODE_COUNT] = {};
+  bool m_muted = false;
 };
 
 }  // namespace velmora

@@ -3,6 +3,7 @@
 // headless runner. All calls happen on the main thread.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "core/TPoint.h"
@@ -17,6 +18,25 @@ struct JoystickState {
   unsigned char buttons[32] = {};
   int axes[AXIS_COUNT] = {};
   unsigned hats[4] = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+};
+
+// One finger event: a contact id and a point in client coordinates. CANCEL lifts every
+// finger (the device went away).
+struct TTouchEvent {
+  enum Kind { DOWN, MOVE, UP, CANCEL };
+  Kind kind = DOWN;
+  int id = 0;
+  TPoint<int> client;
+};
+
+// What the input method sends: a finished string (COMMIT), or the composition being
+// edited with its caret in characters (COMPOSE; an empty text ends the composition).
+// Texts are UTF-8 as the input method delivered them (not yet checked).
+struct TTextEvent {
+  enum Kind { COMMIT, COMPOSE };
+  Kind kind = COMMIT;
+  std::string text;
+  int caret = 0;
 };
 
 class IInputSource {
@@ -37,6 +57,18 @@ class IInputSource {
   virtual void moveCursor(TPoint<int> client) {}
   // Wheel deltas (120 per notch, positive away from the user) since the last call.
   virtual std::vector<int> takeWheelDeltas() { return {}; }
+
+  // Finger and input-method events since the last call, in the order they happened.
+  virtual std::vector<TTouchEvent> takeTouchEvents() { return {}; }
+  virtual std::vector<TTextEvent> takeTextEvents() { return {}; }
+  // Whether the system offers a touch device.
+  virtual bool hasTouchDevice() { return false; }
+  // Text entry: the input method is switched on with its candidate window placed next to
+  // the client rectangle (the caret), or switched off.
+  virtual void startTextInput(int x, int y, int width, int height) {}
+  virtual void stopTextInput() {}
+  // The desktop clipboard's text (UTF-8), "" when there is none.
+  virtual std::string clipboardText() { return ""; }
 
   virtual bool hasJoystick() { return false; }
   // Returns true on failure (device lost; it is acquired again for the next frame).

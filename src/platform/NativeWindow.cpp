@@ -116,6 +116,11 @@ bool translate(const SDL_Event& event, WindowEvent& out) {
       out.type = WindowEvent::TEXT_INPUT;
       out.text = event.text.text;
       return true;
+    case SDL_TEXTEDITING:
+      out.type = WindowEvent::TEXT_EDITING;
+      out.text = event.edit.text;
+      out.x = event.edit.start;
+      return true;
     default:
       return false;
   }
@@ -161,7 +166,13 @@ bool NativeWindow::initializeVideo(bool headless) {
   // that buffer with a GPU texture would load the whole OpenGL stack (a software
   // rasteriser where there is no GPU) before the first frame, for a plain copy.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // The engine draws the composition itself, in its own entry, where the game shows it.
+  SDL_SetHint(SDL_HINT_IME_INTERNAL_EDITING, "1");
+  SDL_SetHint(SDL_HINT_IME_SHOW_UI, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return true;
+  // SDL switches text input on at start; a game's keys must not open compositions until
+  // a text entry asks for the input method.
+  SDL_StopTextInput();
   if (!headless && !hasRealDisplay()) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     SDL_SetError("neither DISPLAY nor WAYLAND_DISPLAY names a display that can be opened");
@@ -202,6 +213,33 @@ std::string NativeWindow::lastError() {
 void NativeWindow::setClipboardText(const std::string& text) {
   if (isHeadless()) return;
   SDL_SetClipboardText(text.c_str());
+}
+
+std::string NativeWindow::clipboardText() {
+  if (isHeadless() || !SDL_HasClipboardText()) return "";
+  char* text = SDL_GetClipboardText();
+  std::string copy = text != nullptr ? text : "";
+  SDL_free(text);
+  return copy;
+}
+
+int NativeWindow::askWithMessageBox(const std::string& caption, const std::string& text, bool withCancel) {
+  if (g_headless || !g_videoStarted) return -1;
+  const SDL_MessageBoxButtonData buttons[] = {
+      {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "OK"},
+      {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "Cancel"},
+  };
+  SDL_MessageBoxData box{};
+  box.flags = SDL_MESSAGEBOX_INFORMATION;
+  box.title = caption.c_str();
+  box.message = text.c_str();
+  box.numbuttons = withCancel ? 2 : 1;
+  box.buttons = buttons;
+  int pressed = -1;
+  if (SDL_ShowMessageBox(&box, &pressed) != 0) return -1;
+  // Closing the box without a button is a Cancel (an OK where there is no Cancel).
+  if (pressed < 0) return withCancel ? 0 : 1;
+  return pressed;
 }
 
 void NativeWindow::showMessageBox(const std::string& caption, const std::string& text, bool error) {
@@ -257,7 +295,7 @@ void NativeWindow::destroy() {
 bool NativeWindow::pollEvent(WindowEvent& event) {
   SDL_Event sdlEvent;
   while (SDL_PollEvent(&sdlEvent) != 0)
-    if (translate(sdlEvent, event)) return true;
+    if (!m_imeGuard.swallows(&sdlEvent) && translate(sdlEvent, event)) return true;
   return false;
 }
 

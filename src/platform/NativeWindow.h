@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/ImeKeyGuard.h"
+
 namespace velmora::platform {
 
 struct WindowEvent {
@@ -29,8 +31,9 @@ struct WindowEvent {
     MOUSE_MOVE,  // x, y in client coordinates
     MOUSE_DOWN,  // button as a virtual key (1 left, 2 right, 4 middle), x, y
     MOUSE_UP,
-    MOUSE_WHEEL,  // wheel: +1 away from the user, -1 towards
-    TEXT_INPUT,   // text in UTF-8
+    MOUSE_WHEEL,   // wheel: +1 away from the user, -1 towards
+    TEXT_INPUT,    // text in UTF-8
+    TEXT_EDITING,  // the input method's composition: text in UTF-8, x its caret
   };
   Type type = NONE;
   int virtualKey = 0;
@@ -71,8 +74,13 @@ class NativeWindow {
   static bool displayLost();
   // Shows a modal message box (UTF-8), or writes it to standard error when headless.
   static void showMessageBox(const std::string& caption, const std::string& text, bool error);
+  // A modal message box with OK (and Cancel): 1 for OK, 0 for Cancel, -1 when no box
+  // can be shown (headless, or the window system refused).
+  static int askWithMessageBox(const std::string& caption, const std::string& text, bool withCancel);
   // Replaces the desktop clipboard's text (UTF-8); nothing when headless.
   static void setClipboardText(const std::string& text);
+  // The desktop clipboard's text (UTF-8), "" when empty or headless.
+  static std::string clipboardText();
 
   NativeWindow() = default;
   ~NativeWindow();
@@ -139,6 +147,7 @@ class NativeWindow {
   int m_textureHeight = 0;
   bool m_rendererTried = false;
   std::function<void()> m_liveResize;
+  ImeKeyGuard m_imeGuard;
 };
 
 }  // namespace velmora::platform

@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "input/IInputSource.h"
 #include "platform/NativeWindow.h"
 
 namespace velmora {
 
 class CVelmoraInput;
 class ISerializable;
+class CVelmoraTouch;
 
 class IRoleInput {
  public:
@@ -83,6 +85,17 @@ class IRoleInput {
   // The mouse setting the system data keep: the cursor's automatic hiding delay.
   virtual int mouseSetting() const { return 0; }
   virtual void setMouseSetting(int) {}
+  // The touch input, nullptr when this input has none.
+  virtual CVelmoraTouch* touch() { return nullptr; }
+  // The touch-hold gesture is recognised only while set (click waits with automode allowed).
+  virtual void setTouchHold(bool enabled) {}
+  // The input method's events of the frame sampled last, oldest first.
+  virtual const std::vector<TTextEvent>& textEvents() const {
+    static const std::vector<TTextEvent> none;
+    return none;
+  }
+  // The device source behind the table (text input switching, clipboard); nullptr if none.
+  virtual IInputSource* source() { return nullptr; }
 };
 
 }  // namespace velmora

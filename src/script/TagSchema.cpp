@@ -495,10 +495,29 @@ std::vector<TTagSchema> saveTags() {
   };
 }
 
+std::vector<TTagSchema> textEntryTags() {
+  return {
+      {"ime",
+       "text entry",
+       "Waits for the player to type a text (in the message area, or with type=field in a box at left, "
+       "top, width, height) ended by Enter; varname follows the text.",
+       {opt("type", K::TEXT), opt("left", K::INTEGER, "0"), opt("top", K::INTEGER, "0"),
+        opt("width", K::INTEGER, "0"), opt("height", K::INTEGER, "0"), opt("default", K::TEXT),
+        opt("varname", K::VARIABLE)}},
+      {"dialog",
+       "text entry",
+       "Shows a modal dialog with the message (with textfield: an input line holding it) and OK, or OK and "
+       "Cancel when varname is given (1 for OK, 0 for Cancel); textfield receives the text, cut to "
+       "textfieldsize characters.",
+       {opt("message", K::TEXT), opt("title", K::TEXT), opt("varname", K::VARIABLE),
+        opt("textfield", K::VARIABLE), opt("textfieldsize", K::INTEGER, "0")}},
+  };
+}
+
 std::vector<TTagSchema> buildTagSchema() {
   std::vector<TTagSchema> all;
   for (auto family : {controlTags(), systemTags(), modeTags(), layerTags(), eventTags(), soundTags(),
-                      textTags(), videoTags(), netTags(), saveTags()})
+                      textTags(), videoTags(), netTags(), saveTags(), textEntryTags()})
     all.insert(all.end(), family.begin(), family.end());
   // A handler may be a tag or macro: the other parameters of the tag that installs it
   // are its parameters.

@@ -22,6 +22,11 @@ TEST(CInputScript, BadLinesAreNamedAndNothingIsKept) {
       {"frame 1 move 10\n", "line 1: "},
       {"click\n", "line 1: "},
       {"frame -1 click\n", "line 1: "},
+      {"frame 1 text\n", "line 1: "},
+      {"frame 1 compose かな\n", "line 1: "},
+      {"frame 1 compose かな x\n", "line 1: "},
+      {"frame 1 touch press 1 2 3\n", "line 1: "},
+      {"frame 1 touch down 1 2\n", "line 1: "},
   };
   for (const auto& c : cases) {
     CInputScript script;
@@ -61,6 +66,40 @@ TEST(CInputScript, EventsPlayInTheirFrames) {
   EXPECT_EQ(std::vector<bool>(left, left + 8), (std::vector<bool>{0, 1, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(std::vector<bool>(enter, enter + 8), (std::vector<bool>{0, 0, 1, 0, 0, 0, 0, 0}));
   EXPECT_EQ(std::vector<bool>(z, z + 8), (std::vector<bool>{0, 0, 0, 1, 1, 0, 0, 0}));
+}
+
+// Text keeps its spaces; a composition's caret is its last word; touches land on the
+// client point of their game point; Enter pressed into an open composition is the input
+// method's, not the game's.
+TEST(CInputScript, TextCompositionAndTouchLines) {
+  auto source = std::make_shared<CScriptedInputSource>();
+  CVelmoraInput input(source);
+  input.setScale(2.0f);
+  CInputScript script;
+  ASSERT_EQ(script.parse("frame 0 compose に ほ 2\nframe 0 key 13\nframe 1 text  two  spaces \n"
+                         "frame 1 touch down 5 100 40\nframe 2 compose 0\nframe 2 key 13\n"),
+            "");
+  script.apply(0, *source, input);
+  input.update(0);
+  EXPECT_FALSE(input.isDown(KEY_RETURN));
+  std::vector<TTextEvent> text = source->takeTextEvents();
+  ASSERT_EQ(text.size(), 1u);
+  EXPECT_EQ(text[0].kind, TTextEvent::COMPOSE);
+  EXPECT_EQ(text[0].text, "に ほ");
+  EXPECT_EQ(text[0].caret, 2);
+  script.apply(1, *source, input);
+  text = source->takeTextEvents();
+  ASSERT_EQ(text.size(), 1u);
+  EXPECT_EQ(text[0].kind, TTextEvent::COMMIT);
+  EXPECT_EQ(text[0].text, " two  spaces ");
+  const std::vector<TTouchEvent> touches = source->takeTouchEvents();
+  ASSERT_EQ(touches.size(), 1u);
+  EXPECT_EQ(touches[0].kind, TTouchEvent::DOWN);
+  EXPECT_EQ(touches[0].id, 5);
+  EXPECT_EQ(touches[0].client, TPoint<int>(50, 20));
+  script.apply(2, *source, input);
+  input.update(32);
+  EXPECT_TRUE(input.isDown(KEY_RETURN));  // the composition has ended
 }
 
 }  // namespace

@@ -6,8 +6,10 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "input/CMouseCursor.h"
 #include "input/CVelmoraInput.h"
@@ -386,6 +388,88 @@ TEST_F(SdlInputSourceTest, PlainJoystickControlsAndThePreferenceForAController) 
   pad.detach();
   frame();
   EXPECT_EQ(m_source->joystickKind(), SdlInputSource::JoystickKind::JOYSTICK);
+}
+
+void pushText(Uint32 type, const char* text, int start = 0) {
+  SDL_Event event{};
+  event.type = type;
+  char* target = type == SDL_TEXTEDITING ? event.edit.text : event.text.text;
+  std::snprintf(target, SDL_TEXTEDITINGEVENT_TEXT_SIZE, "%s", text);
+  if (type == SDL_TEXTEDITING) event.edit.start = start;
+  SDL_PushEvent(&event);
+}
+
+// Enter, Escape and Backspace typed into an open composition belong to the input
+// method: neither the key table nor the window's event loop sees them, while the same
+// keys reach both once the composition is closed.
+TEST_F(SdlInputSourceTest, CompositionKeysNeverReachTheGame) {
+  m_source->startTextInput(10, 20, 1, 16);
+  WindowEvent drained;
+  while (m_window.pollEvent(drained)) {
+  }
+  pushText(SDL_TEXTEDITING, "にほ", 2);
+  for (SDL_Scancode code : {SDL_SCANCODE_BACKSPACE, SDL_SCANCODE_ESCAPE, SDL_SCANCODE_RETURN}) {
+    key(code, true);
+    frame();
+    key(code, false);
+    frame();
+  }
+  EXPECT_EQ(answers(vk::RETURN), "00000");
+  EXPECT_FALSE(m_keys->isRoleDecided(CVelmoraKeyConfig::ROLE_ADVANCE));
+  pushText(SDL_TEXTINPUT, "日本");
+  key(SDL_SCANCODE_RETURN, true);
+  frame();
+  EXPECT_EQ(answers(vk::RETURN), "11101");
+  key(SDL_SCANCODE_RETURN, false);
+  frame();
+
+  std::vector<std::string> seen;
+  for (WindowEvent event; m_window.pollEvent(event);) {
+    if (event.type == WindowEvent::KEY_DOWN) seen.push_back("key " + std::to_string(event.virtualKey));
+    if (event.type == WindowEvent::TEXT_EDITING)
+      seen.push_back("edit " + event.text + " " + std::to_string(event.x));
+    if (event.type == WindowEvent::TEXT_INPUT) seen.push_back("text " + event.text);
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"edit にほ 2", "text 日本", "key 13"}));
+  const std::vector<TTextEvent> text = m_source->takeTextEvents();
+  ASSERT_EQ(text.size(), 2u);
+  EXPECT_EQ(text[0].kind, TTextEvent::COMPOSE);
+  EXPECT_EQ(text[0].caret, 2);
+  EXPECT_EQ(text[1].text, "日本");
+  m_source->stopTextInput();
+}
+
+// Fingers arrive as fractions of the window and leave with small ids; the pointer
+// events SDL makes up from them, and fingers that never went down, are dropped.
+TEST_F(SdlInputSourceTest, FingersBecomeTouchesInClientCoordinates) {
+  auto finger = [this](Uint32 type, SDL_FingerID id, float x, float y) {
+    SDL_Event event{};
+    event.type = type;
+    event.tfinger.touchId = 7;
+    event.tfinger.fingerId = id;
+    event.tfinger.x = x;
+    event.tfinger.y = y;
+    event.tfinger.windowID = m_window.windowId();
+    SDL_PushEvent(&event);
+  };
+  m_source->takeTouchEvents();
+  finger(SDL_FINGERMOTION, 99, 0.5f, 0.5f);
+  finger(SDL_FINGERDOWN, 1234567890123LL, 0.5f, 0.25f);
+  SDL_Event fake{};
+  fake.type = SDL_MOUSEBUTTONDOWN;
+  fake.button.which = SDL_TOUCH_MOUSEID;
+  fake.button.button = SDL_BUTTON_LEFT;
+  fake.button.windowID = m_window.windowId();
+  SDL_PushEvent(&fake);
+  finger(SDL_FINGERUP, 1234567890123LL, 0.5f, 0.25f);
+  frame();
+  EXPECT_EQ(answers(vk::LBUTTON), "00000");
+  const std::vector<TTouchEvent> touches = m_source->takeTouchEvents();
+  ASSERT_EQ(touches.size(), 2u);
+  EXPECT_EQ(touches[0].kind, TTouchEvent::DOWN);
+  EXPECT_EQ(touches[0].client, TPoint<int>(320, 120));
+  EXPECT_EQ(touches[1].kind, TTouchEvent::UP);
+  EXPECT_EQ(touches[1].id, touches[0].id);
 }
 
 }  // namespace

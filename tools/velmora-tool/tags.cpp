@@ -46,6 +46,9 @@ const TFamily kFamilies[] = {
     {"save", "Saving",
      "Game saves under the save folder (numbered slots, \"autosave.dat\"), each replaced atomically "
      "with its previous version kept beside it as NAME.bak."},
+    {"text entry", "Text entry and dialogs",
+     "The player types a text (with the input method) or answers a dialog; the script waits until "
+     "the entry ends."},
 };
 
 std::string escapeCell(const std::string& text) {

@@ -179,7 +179,24 @@ void SdlInputSource::syncWithSdl() {
 // push); events queued from other threads (audio devices and the like) fall through.
 void SdlInputSource::observe(const void* sdlEvent) {
   const SDL_Event& event = *static_cast<const SDL_Event*>(sdlEvent);
+  if (m_imeGuard.swallows(sdlEvent)) return;
+  // A finger also arrives as a made-up mouse; the touch layer speaks for it.
+  if ((event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) &&
+      event.button.which == SDL_TOUCH_MOUSEID)
+    return;
+  if (event.type == SDL_MOUSEMOTION && event.motion.which == SDL_TOUCH_MOUSEID) return;
   switch (event.type) {
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP:
+      observeFinger(&event.tfinger, event.type);
+      break;
+    case SDL_TEXTINPUT:
+      m_textEvents.push_back(TTextEvent{TTextEvent::COMMIT, event.text.text, 0});
+      break;
+    case SDL_TEXTEDITING:
+      m_textEvents.push_back(TTextEvent{TTextEvent::COMPOSE, event.edit.text, event.edit.start});
+      break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
       setScancode(event.key.keysym.scancode, event.type == SDL_KEYDOWN);
@@ -222,6 +239,58 @@ void SdlInputSource::observeWindowEvent(const void* sdlWindowEvent) {
   } else if (window.event == SDL_WINDOWEVENT_LEAVE) {
     m_mouseInside = false;
   }
+}
+
+// Finger points are fractions of the window; contacts get small ids of their own.
+void SdlInputSource::observeFinger(const void* sdlFingerEvent, int type) {
+  const SDL_TouchFingerEvent& finger = *static_cast<const SDL_TouchFingerEvent*>(sdlFingerEvent);
+  if (finger.windowID != 0 && finger.windowID != m_window.windowId()) return;
+  const auto key = std::make_pair(std::int64_t(finger.touchId), std::int64_t(finger.fingerId));
+  TTouchEvent event;
+  event.client = TPoint<int>(static_cast<int>(finger.x * float(m_window.clientWidth())),
+                             static_cast<int>(finger.y * float(m_window.clientHeight())));
+  auto known = m_fingerIds.find(key);
+  if (type == SDL_FINGERDOWN) {
+    if (known == m_fingerIds.end()) known = m_fingerIds.emplace(key, m_nextFingerId++).first;
+    event.kind = TTouchEvent::DOWN;
+  } else {
+    if (known == m_fingerIds.end()) return;  // a finger that never went down here
+    event.kind = type == SDL_FINGERUP ? TTouchEvent::UP : TTouchEvent::MOVE;
+  }
+  event.id = known->second;
+  if (type == SDL_FINGERUP) m_fingerIds.erase(known);
+  m_touchEvents.push_back(event);
+}
+
+std::vector<TTouchEvent> SdlInputSource::takeTouchEvents() {
+  std::vector<TTouchEvent> events;
+  events.swap(m_touchEvents);
+  return events;
+}
+
+std::vector<TTextEvent> SdlInputSource::takeTextEvents() {
+  std::vector<TTextEvent> events;
+  events.swap(m_textEvents);
+  return events;
+}
+
+bool SdlInputSource::hasTouchDevice() {
+  return SDL_GetNumTouchDevices() > 0;
+}
+
+// The rectangle is the caret's: the system's candidate window opens next to it.
+void SdlInputSource::startTextInput(int x, int y, int width, int height) {
+  SDL_Rect caret{x, y, width, height};
+  SDL_SetTextInputRect(&caret);
+  if (!SDL_IsTextInputActive()) SDL_StartTextInput();
+}
+
+void SdlInputSource::stopTextInput() {
+  if (SDL_IsTextInputActive()) SDL_StopTextInput();
+}
+
+std::string SdlInputSource::clipboardText() {
+  return NativeWindow::clipboardText();
 }
 
 void SdlInputSource::setCompanionWindow(const NativeWindow* window) {

@@ -6,13 +6,20 @@
 // sees every event as SDL queues it, which is where SDL derives that state from, so
 // the mirror answers the same as SDL's keyboard and mouse state and also follows
 // events pushed by the program. A press released before the next frame is latched:
-// down in that frame, up in the one after. Main thread only.
+// down in that frame, up in the one after. Finger events become touches in client
+// coordinates (the pointer events SDL makes up from them are left out), and the input
+// method's commits and compositions are queued for the text entries; the keys with
+// which the input method edits an open composition never reach the key mirror.
+// Main thread only.
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <utility>
 
 #include "input/ICursorControl.h"
 #include "input/IInputSource.h"
+#include "platform/ImeKeyGuard.h"
 
 namespace velmora::platform {
 
@@ -37,6 +44,12 @@ class SdlInputSource : public IInputSource, public ICursorControl {
   TPoint<int> cursorClientPosition() override;
   bool isCursorInClient() override;
   void moveCursor(TPoint<int> client) override { warpMouse(client); }
+  std::vector<TTouchEvent> takeTouchEvents() override;
+  std::vector<TTextEvent> takeTextEvents() override;
+  bool hasTouchDevice() override;
+  void startTextInput(int x, int y, int width, int height) override;
+  void stopTextInput() override;
+  std::string clipboardText() override;
   bool hasJoystick() override;
   bool readJoystick(JoystickState& state) override;
 
@@ -58,6 +71,7 @@ class SdlInputSource : public IInputSource, public ICursorControl {
   void latchPresses();
   void syncWithSdl();
   void observeWindowEvent(const void* sdlWindowEvent);
+  void observeFinger(const void* sdlFingerEvent, int type);
   void openPreferredJoystick();
   void closeJoystick();
 
@@ -78,6 +92,12 @@ class SdlInputSource : public IInputSource, public ICursorControl {
   bool m_companionFocused = false;
   bool m_mouseInside = false;
   TPoint<int> m_cursor;
+  ImeKeyGuard m_imeGuard;
+  std::vector<TTouchEvent> m_touchEvents;
+  std::vector<TTextEvent> m_textEvents;
+  // SDL's (device, finger) ids to small contact ids, for as long as the finger is down.
+  std::map<std::pair<std::int64_t, std::int64_t>, int> m_fingerIds;
+  int m_nextFingerId = 1;
 
   int m_framesBeforeJoystick = 2;  // frames until the joystick subsystem starts
   bool m_joystickSubsystem = false;
