@@ -3,10 +3,12 @@
 // for a frame that is not kept is handed back at once.
 #include "display/CAnimationTags.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <map>
 
+#include "core/TagValues.h"
 #include "display/CLayer.h"
 #include "display/CVelmoraLayer.h"
 #include "display/DisplayProperties.h"
@@ -26,14 +28,9 @@ const char* const kFileNotFound = "指定されたファイルは見つからな
 const char* const kAnimationNotFound = "指定されたアニメーションが見つかりません。";
 const char* const kBadMode = "modeパラメータが不正です。";
 
-// A decimal number clamped to [low, high]; text without digits gives 0.
-long long parseDecimal(const std::string& text, long long low, long long high) {
-  const long long value = std::strtoll(text.c_str(), nullptr, 10);
-  return value < low ? low : value > high ? high : value;
-}
-
+// Milliseconds; a negative time is 0.
 std::uint32_t parseTime(const std::string& text) {
-  return static_cast<std::uint32_t>(parseDecimal(text, 0, UINT32_MAX));
+  return static_cast<std::uint32_t>(std::max(0, tagvalue::integer(text)));
 }
 
 }  // namespace
@@ -75,8 +72,7 @@ void CAnimationTags::init(const CScriptBlock& block, bool replaying) {
     if (!frame) return;
     auto animation = std::make_shared<CAnimationLayer>(m_clock);
     animation->setFirstFrame(frame);
-    if (block.has("loop"))
-      animation->setLoopCount(static_cast<int>(parseDecimal(block.get("loop"), INT_MIN, INT_MAX)));
+    if (block.has("loop")) animation->setLoopCount(tagvalue::integer(block.get("loop")));
     m_deleteLayer(id, replaying);
     insertNode(id, std::shared_ptr<IDisplayObject>(animation));
   }

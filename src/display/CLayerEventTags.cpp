@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/TagValues.h"
 #include "display/CVelmoraLayer.h"
 #include "display/IStage.h"
 #include "script/IEventHost.h"
@@ -39,18 +40,13 @@ const SlotTag kSlotTags[] = {
 
 // A decimal integer filling the whole text.
 bool parseInt(const std::string& text, int& value) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  const long parsed = std::strtol(text.c_str(), &end, 10);
-  if (*end != '\0' || parsed < -0x7FFFFFFFL || parsed > 0x7FFFFFFFL) return false;
-  value = int(parsed);
-  return true;
+  return tagvalue::wholeInteger(text, value);
 }
 
 bool penetrates(int kind, const LayerHandler& handler) {
   if (kind != LAYER_EVENT_CLICK && kind != LAYER_EVENT_ROLLOVER) return true;
   const auto found = handler.find("penetration");
-  return found != handler.end() && !found->second.empty() && found->second != "0";
+  return found != handler.end() && tagvalue::flag(found->second);
 }
 
 }  // namespace
@@ -211,7 +207,7 @@ void CLayerEventTags::setonpush(CScriptBlock& block, bool) {
     m_host.logBlock(1, block, kBadParameters);
     return;
   }
-  const bool repeat = block.has("keyrepeat") && block.get("keyrepeat") != "0";
+  const bool repeat = block.has("keyrepeat") && tagvalue::flag(block.get("keyrepeat"));
   m_push[repeat ? 1 : 0][key] = handlerBlock(block);
 }
 
