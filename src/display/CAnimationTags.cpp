@@ -19,7 +19,7 @@
 #include "render/ISurface.h"
 #include "script/CScriptBlock.h"
 #include "script/IEventHost.h"
-#include "script/IScriptHost.h"
+#include "script/IScriptStatus.h"
 
 namespace velmora {
 namespace {
@@ -35,11 +35,11 @@ std::uint32_t parseTime(const std::string& text) {
 
 }  // namespace
 
-CAnimationTags::CAnimationTags(IScriptHost& host, IStage& stage, std::shared_ptr<ILayerRecords> records,
+CAnimationTags::CAnimationTags(ITagContext& host, IStage& stage, std::shared_ptr<ILayerRecords> records,
                                DeleteLayer deleteLayer)
     : m_host(host), m_stage(stage), m_records(std::move(records)), m_deleteLayer(std::move(deleteLayer)) {
   // Animations may outlive this object (in the stage's tree), never the engine.
-  IScriptHost* engine = &m_host;
+  ITagContext* engine = &m_host;
   m_clock = [engine] { return static_cast<std::uint32_t>(engine->now()); };
   if (!m_deleteLayer) {
     m_deleteLayer = [this](const std::string& id, bool replaying) {
@@ -170,11 +170,11 @@ void CAnimationTags::deleteNode(IStage& stage, ILayerRecords& records, const std
   for (const auto& entry : collected) records.removeRecords(entry.first);
 }
 
-std::shared_ptr<CAnimationTags> registerAnimationTags(IScriptHost& host, IEventHost& events, IStage& stage,
+std::shared_ptr<CAnimationTags> registerAnimationTags(IScriptStatus& host, IEventHost& events, IStage& stage,
                                                       std::shared_ptr<ILayerRecords> records,
                                                       CAnimationTags::DeleteLayer deleteLayer) {
   auto tags = std::make_shared<CAnimationTags>(host, stage, records, std::move(deleteLayer));
-  IScriptHost* owner = &host;
+  IScriptStatus* owner = &host;
   tags->setDebugSkipping([owner] { return owner->debugSkipping(); });
   events.registerTag("anime", [tags](CScriptBlock& block, bool replaying) { tags->anime(block, replaying); });
   return tags;

@@ -9,7 +9,7 @@
 #include "display/CVelmoraLayer.h"
 #include "display/IStage.h"
 #include "script/IEventHost.h"
-#include "script/IScriptHost.h"
+#include "script/ITagContext.h"
 
 namespace velmora {
 
@@ -51,7 +51,7 @@ bool penetrates(int kind, const LayerHandler& handler) {
 
 }  // namespace
 
-CLayerEventTags::CLayerEventTags(IScriptHost& host, IEventHost& events, IStage& stage, RecordLookup records)
+CLayerEventTags::CLayerEventTags(ITagContext& host, IEventHost& events, IStage& stage, RecordLookup records)
     : m_host(host), m_events(events), m_stage(stage), m_records(std::move(records)) {}
 
 int CLayerEventTags::kindOf(const std::string& type) {
@@ -110,7 +110,7 @@ void CLayerEventTags::registerEngineTags() {
 CScriptBlock CLayerEventTags::handlerBlock(const CScriptBlock& block) const {
   CScriptBlock handler = block;
   // A label alone means a label of the script that installs the handler.
-  if (handler.has("label") && !handler.has("file")) handler.set("file", m_host.caret().file);
+  if (handler.has("label") && !handler.has("file")) handler.set("file", m_events.currentFile());
   return handler;
 }
 

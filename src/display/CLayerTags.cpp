@@ -24,7 +24,7 @@
 #include "save/CSaveStorage.h"
 #include "script/CScriptBlock.h"
 #include "script/IEventHost.h"
-#include "script/IScriptHost.h"
+#include "script/IScriptStatus.h"
 #include "script/IScriptVariables.h"
 
 namespace velmora {
@@ -72,7 +72,7 @@ bool hasExtension(const std::string& name) {
 
 }  // namespace
 
-CLayerTags::CLayerTags(IScriptHost& host, IStage& stage, THooks hooks, CTweenRegistry& registry)
+CLayerTags::CLayerTags(IScriptStatus& host, IStage& stage, THooks hooks, CTweenRegistry& registry)
     : m_host(host), m_stage(stage), m_hooks(std::move(hooks)), m_registry(registry) {
   watchTweens(*m_stage.getRoot());
 }
@@ -98,7 +98,7 @@ void CLayerTags::registerTags(const Registrar& registrar) {
   }
 }
 
-std::shared_ptr<CLayerTags> CLayerTags::install(IScriptHost& host, IEventHost& events, IStage& stage,
+std::shared_ptr<CLayerTags> CLayerTags::install(IScriptStatus& host, IEventHost& events, IStage& stage,
                                                 std::shared_ptr<CLayerRecords> records, THooks hooks) {
   if (!hooks.debugSkipping) hooks.debugSkipping = [&host] { return host.debugSkipping(); };
   if (!hooks.pointer) hooks.pointer = pointerOfLogicPass;
@@ -486,10 +486,10 @@ void CLayerTags::lytween(CScriptBlock& block, bool replaying) {
 
   const bool queued = m_sequence.isOpen();
   std::weak_ptr<int> alive = m_alive;
-  IScriptHost* host = &m_host;
+  IScriptStatus* host = &m_host;
   auto endWait = [alive, host] {
-    if (!alive.expired() && host->status() == IScriptHost::STATUS_WAIT)
-      host->setStatus(IScriptHost::STATUS_RUN);
+    if (!alive.expired() && host->status() == IScriptStatus::STATUS_WAIT)
+      host->setStatus(IScriptStatus::STATUS_RUN);
   };
   // The node is deleted wherever it is by then: "lyrename" may have moved it, and the
   // old id may name another layer.
@@ -510,7 +510,7 @@ void CLayerTags::lytween(CScriptBlock& block, bool replaying) {
   if (!queued) setter(static_cast<float>(settings.from()));
   const int tweenId = m_sequence.start(std::move(tween), id, m_registry);
   if (tweenId > 0) addTweenTo(id, tweenId);
-  if (waits) m_host.setStatus(IScriptHost::STATUS_WAIT);
+  if (waits) m_host.setStatus(IScriptStatus::STATUS_WAIT);
   if (!replaying) recordTween(block, settings);
 }
 

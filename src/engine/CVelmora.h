@@ -194,6 +194,7 @@ class CVelmora : public IScriptHost, public IEventHost, public IWindowEngine {
   void setEventHandler(HandlerSlot slot, const CScriptBlock& handler) override { m_handlers[slot] = handler; }
   // Key bindings checked first at click waits and page stops; true when one fired.
   void setKeyBindings(std::function<bool()> check) override { m_keyBindings = std::move(check); }
+  std::string currentFile() const override { return m_caret.file; }
   // Functions run at the start of the next update.
   void defer(std::function<void()> call) { m_deferred.push_back(std::move(call)); }
   // Runs through waits until the caret reaches index (the debugger's skip).
