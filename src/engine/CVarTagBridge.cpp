@@ -69,8 +69,7 @@ bool CVarTagBridge::answerEngineState(const std::string& function, const CScript
     return false;
   }
   if (function == "get_layer_info") return answerLayerInfo(block);
-  if (function == "get_sound_info") return m_engine.sound() ? m_engine.sound()->answerSoundInfo(block) : true;
-  return true;
+  return m_engine.answerVarFunction(function, block);
 }
 
 bool CVarTagBridge::answerLayerInfo(const CScriptBlock& block) {

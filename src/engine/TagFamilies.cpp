@@ -17,7 +17,6 @@
 #include "engine/CVelmora.h"
 #include "engine/SoundInstall.h"
 #include "script/CVarTag.h"
-#include "script/IEngineSound.h"
 #include "script/IWaitSource.h"
 
 namespace velmora {
@@ -122,10 +121,8 @@ std::shared_ptr<void> eventFamily(CVelmora& engine) {
       },
       std::move(keys));
   // Sound-end handlers belong to the playing sounds of the sound unit.
-  if (IEngineSound* sound = engine.sound()) {
-    family->handSoundFinishTo([sound](CScriptBlock& block) { sound->setFinishHandler(block); },
-                              [sound](CScriptBlock& block) { sound->removeFinishHandler(block); });
-  }
+  if (const CVelmora::THandlerOwner* sound = engine.handlerOwner(kSoundHandlerOwner))
+    family->handSoundFinishTo(sound->set, sound->remove);
   return family;
 }
 

@@ -14,9 +14,9 @@
 namespace velmora {
 
 class CScriptBlock;
-class IEngineSound;
 class IScriptVariables;
 class ISystemUi;
+class IWaitSource;
 
 class IScriptHost : public IScriptStatus {
  public:
@@ -24,8 +24,8 @@ class IScriptHost : public IScriptStatus {
 
   virtual CScriptSettings& settings() = 0;
   virtual ISystemUi& systemUi() = 0;
-  // The sound unit; null when the engine has none.
-  virtual IEngineSound* sound() { return nullptr; }
+  // The registered wait source of a name ("sound", "text"...); null when none is.
+  virtual IWaitSource* waitSource(const std::string& name) const = 0;
 
   // Position.
   virtual CCaret& caret() = 0;
