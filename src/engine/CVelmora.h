@@ -32,6 +32,7 @@
 #include "script/CScriptLog.h"
 #include "script/CScriptSettings.h"
 #include "script/CScriptStore.h"
+#include "script/IEngineText.h"
 #include "script/IEventHost.h"
 #include "script/IFrameParticipant.h"
 #include "script/IRoleInput.h"
@@ -129,6 +130,9 @@ class CVelmora : public IScriptHost, public IEventHost, public IWindowEngine {
   // nullptr when the engine has no input.
   IRoleInput* roleInput() { return m_input.get(); }
   const CConfiguration& configuration() const { return *m_configuration; }
+  // The text family hands the engine its message layers' answers to the var tag.
+  void setText(IEngineText* text) { m_text = text; }
+  IEngineText* text() { return m_text; }
   bool headless() const { return m_headless; }
   CLayerRecords& layerRecords() { return *m_layerRecords; }
   const std::shared_ptr<CLayerRecords>& sharedLayerRecords() const { return m_layerRecords; }
@@ -359,6 +363,7 @@ class CVelmora : public IScriptHost, public IEventHost, public IWindowEngine {
   std::uint64_t m_executedBlocks = 0;
   // What the tag families keep alive; released first, while everything they use exists.
   std::vector<std::shared_ptr<void>> m_families;
+  IEngineText* m_text = nullptr;
 };
 
 }  // namespace velmora

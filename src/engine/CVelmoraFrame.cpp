@@ -149,6 +149,13 @@ bool CVelmora::stepWaiting() {
   if (status != STATUS_WAIT && handleWaitInputs()) return m_caret.status == STATUS_RUN;
   if (status == STATUS_CLICK_WAIT) {
     if (decided(IRoleInput::ROLE_DECIDE) || skipping()) {
+      // A click on text still appearing completes it; the next click goes on.
+      IWaitSource* text = waitSource(CCaret::kTextWait);
+      if (text && !m_caret.anyWaitFlag() && text->stillWaiting("")) {
+        text->skip("");
+        m_variables->setInt("s.clickskip", 1);
+        return false;
+      }
       // A click shortens the wait: what it waits for is finished at once.
       if (m_caret.anyWaitFlag()) {
         m_variables->setInt("s.clickskip", 1);
