@@ -17,8 +17,10 @@
 #include "engine/CVelmora.h"
 #include "engine/SoundInstall.h"
 #include "engine/TextInstall.h"
+#include "engine/VideoInstall.h"
 #include "script/CVarTag.h"
 #include "script/IWaitSource.h"
+#include "video/CVideoTags.h"
 
 namespace velmora {
 
@@ -124,6 +126,11 @@ std::shared_ptr<void> eventFamily(CVelmora& engine) {
   // Sound-end handlers belong to the playing sounds of the sound unit.
   if (const CVelmora::THandlerOwner* sound = engine.handlerOwner(kSoundHandlerOwner))
     family->handSoundFinishTo(sound->set, sound->remove);
+  // Video-end handlers are reported by the video unit when the layer's video ends.
+  if (auto* video = dynamic_cast<CVideoTags*>(engine.waitSource(CCaret::kVideoWait))) {
+    CLayerEventTags* events = family.get();
+    video->setFinishReporter([events](const std::string& id) { events->videoFinished(id); });
+  }
   return family;
 }
 
@@ -146,6 +153,7 @@ const std::vector<TTagFamily>& engineTagFamilies() {
       {"layer", layerFamily},
       {"sound", soundFamily},
       {"text", installText},
+      {"video", installVideo},
       {"event", eventFamily},
   };
   return families;

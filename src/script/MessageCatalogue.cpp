@@ -142,6 +142,9 @@ const std::vector<TCatalogueEntry> kCatalogue = {
     {"leftパラメータが不正です。", "the parameter left is wrong"},
     {"topパラメータが不正です。", "the parameter top is wrong"},
     {"autohideパラメータが不正です。", "the parameter autohide is wrong"},
+    // Videos.
+    {"指定されたファイルは見つかりません。", "the video file named here does not exist"},
+    {"指定されたファイルは非対応形式です。", "the file named here is not a video the engine can play"},
     // Layers, tweens, animations and transitions.
     {"指定されたファイルは見つからないか、非対応形式です。",
      "the file named here does not exist or is not an image the engine reads"},

@@ -442,10 +442,21 @@ std::vector<TTagSchema> soundTags() {
   };
 }
 
+std::vector<TTagSchema> videoTags() {
+  return {
+      {"video",
+       "video",
+       "Plays a video: with id as a layer of that name (.mja or Ogg Theora), without it over the whole "
+       "window while the script waits (skip: 0 none, 1 a click, 2 a right click ends it).",
+       {opt("id", K::LAYER), req("file", K::VIDEO), opt("loop", K::FLAG, "0"),
+        opt("delaymargin", K::INTEGER, "-1"), pick("skip", "0|1|2", "1")}},
+  };
+}
+
 std::vector<TTagSchema> buildTagSchema() {
   std::vector<TTagSchema> all;
-  for (auto family :
-       {controlTags(), systemTags(), modeTags(), layerTags(), eventTags(), soundTags(), textTags()})
+  for (auto family : {controlTags(), systemTags(), modeTags(), layerTags(), eventTags(), soundTags(),
+                      textTags(), videoTags()})
     all.insert(all.end(), family.begin(), family.end());
   // A handler may be a tag or macro: the other parameters of the tag that installs it
   // are its parameters.
@@ -626,6 +637,8 @@ const char* tagParamKindName(TagParamKind kind) {
       return "image";
     case K::SOUND:
       return "sound";
+    case K::VIDEO:
+      return "video";
     case K::FONT:
       return "font";
     case K::FILE:

@@ -22,6 +22,7 @@ enum class TagParamKind {
   SCRIPT,      // a scenario file (".iet" may be left out)
   IMAGE,       // an image file (the extension may be left out)
   SOUND,       // a sound file (the extension may be left out)
+  VIDEO,       // a video file (".mja" or ".ogv" may be left out)
   FONT,        // a font file
   FILE,        // any file of the game
   LAYER,       // a dotted layer id

@@ -289,6 +289,10 @@ void CGameLint::checkFiles(const TScript& script, const CScriptBlock& block) {
         found = gameHasSound(value);
         what = "sound";
         break;
+      case TagParamKind::VIDEO:
+        found = gameHasFile(value) || gameHasFile(value + ".mja") || gameHasFile(value + ".ogv");
+        what = "video";
+        break;
       case TagParamKind::SCRIPT:
         if (placeTag) continue;  // checked with its label
         found = findScript(value, script) != nullptr || gameHasScript(value);

@@ -37,6 +37,9 @@ const TFamily kFamilies[] = {
      "Message layers: text, ruby, fonts, line-breaking rules, per-character tweens and the click-wait glyph. "
      "Plain scenario text is the print tag; @ in the text is the click-wait tag. Text goes to the message "
      "layer \"\" until a chgmsg names another."},
+    {"video", "Video",
+     "Video layers (the engine's .mja motion JPEG and Ogg Theora, with alpha and loops) and movies over "
+     "the whole window."},
 };
 
 std::string escapeCell(const std::string& text) {
