@@ -3,10 +3,12 @@
 // for a frame that is not kept is handed back at once.
 #include "display/CAnimationTags.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <map>
 
+#include "core/TagValues.h"
 #include "display/CLayer.h"
 #include "display/CVelmoraLayer.h"
 #include "display/DisplayProperties.h"
@@ -17,7 +19,7 @@
 #include "render/ISurface.h"
 #include "script/CScriptBlock.h"
 #include "script/IEventHost.h"
-#include "script/IScriptHost.h"
+#include "script/IScriptStatus.h"
 
 namespace velmora {
 namespace {
@@ -26,23 +28,18 @@ const char* const kFileNotFound = "指定されたファイルは見つからな
 const char* const kAnimationNotFound = "指定されたアニメーションが見つかりません。";
 const char* const kBadMode = "modeパラメータが不正です。";
 
-// A decimal number clamped to [low, high]; text without digits gives 0.
-long long parseDecimal(const std::string& text, long long low, long long high) {
-  const long long value = std::strtoll(text.c_str(), nullptr, 10);
-  return value < low ? low : value > high ? high : value;
-}
-
+// Milliseconds; a negative time is 0.
 std::uint32_t parseTime(const std::string& text) {
-  return static_cast<std::uint32_t>(parseDecimal(text, 0, UINT32_MAX));
+  return static_cast<std::uint32_t>(std::max(0, tagvalue::integer(text)));
 }
 
 }  // namespace
 
-CAnimationTags::CAnimationTags(IScriptHost& host, IStage& stage, std::shared_ptr<ILayerRecords> records,
+CAnimationTags::CAnimationTags(ITagContext& host, IStage& stage, std::shared_ptr<ILayerRecords> records,
                                DeleteLayer deleteLayer)
     : m_host(host), m_stage(stage), m_records(std::move(records)), m_deleteLayer(std::move(deleteLayer)) {
   // Animations may outlive this object (in the stage's tree), never the engine.
-  IScriptHost* engine = &m_host;
+  ITagContext* engine = &m_host;
   m_clock = [engine] { return static_cast<std::uint32_t>(engine->now()); };
   if (!m_deleteLayer) {
     m_deleteLayer = [this](const std::string& id, bool replaying) {
@@ -75,8 +72,7 @@ void CAnimationTags::init(const CScriptBlock& block, bool replaying) {
     if (!frame) return;
     auto animation = std::make_shared<CAnimationLayer>(m_clock);
     animation->setFirstFrame(frame);
-    if (block.has("loop"))
-      animation->setLoopCount(static_cast<int>(parseDecimal(block.get("loop"), INT_MIN, INT_MAX)));
+    if (block.has("loop")) animation->setLoopCount(tagvalue::integer(block.get("loop")));
     m_deleteLayer(id, replaying);
     insertNode(id, std::shared_ptr<IDisplayObject>(animation));
   }
@@ -174,11 +170,11 @@ void CAnimationTags::deleteNode(IStage& stage, ILayerRecords& records, const std
   for (const auto& entry : collected) records.removeRecords(entry.first);
 }
 
-std::shared_ptr<CAnimationTags> registerAnimationTags(IScriptHost& host, IEventHost& events, IStage& stage,
+std::shared_ptr<CAnimationTags> registerAnimationTags(IScriptStatus& host, IEventHost& events, IStage& stage,
                                                       std::shared_ptr<ILayerRecords> records,
                                                       CAnimationTags::DeleteLayer deleteLayer) {
   auto tags = std::make_shared<CAnimationTags>(host, stage, records, std::move(deleteLayer));
-  IScriptHost* owner = &host;
+  IScriptStatus* owner = &host;
   tags->setDebugSkipping([owner] { return owner->debugSkipping(); });
   events.registerTag("anime", [tags](CScriptBlock& block, bool replaying) { tags->anime(block, replaying); });
   return tags;

@@ -16,7 +16,8 @@ class CScriptBlock;
 class IEventHost;
 class ILayer;
 class ILayerRecords;
-class IScriptHost;
+class IScriptStatus;
+class ITagContext;
 class IStage;
 
 class CAnimationTags {
@@ -26,7 +27,7 @@ class CAnimationTags {
   using DeleteLayer = std::function<void(const std::string& id, bool replaying)>;
 
   // Without deleteLayer, deleteNode (below) on the stage's root is used.
-  CAnimationTags(IScriptHost& host, IStage& stage, std::shared_ptr<ILayerRecords> records,
+  CAnimationTags(ITagContext& host, IStage& stage, std::shared_ptr<ILayerRecords> records,
                  DeleteLayer deleteLayer = {});
 
   void anime(CScriptBlock& block, bool replaying);
@@ -54,7 +55,7 @@ class CAnimationTags {
   void insertNode(const std::string& id, std::shared_ptr<ILayer> image);
   bool skipping() const { return m_debugSkipping && m_debugSkipping(); }
 
-  IScriptHost& m_host;
+  ITagContext& m_host;
   IStage& m_stage;
   std::shared_ptr<ILayerRecords> m_records;
   DeleteLayer m_deleteLayer;
@@ -65,7 +66,7 @@ class CAnimationTags {
 // Registers "anime" with the engine ("animedel" is the layer tags' "lydel", registered by
 // them). deleteLayer is the engine's one "lydel" operation; the returned object lives as
 // long as the registrations.
-std::shared_ptr<CAnimationTags> registerAnimationTags(IScriptHost& host, IEventHost& events, IStage& stage,
+std::shared_ptr<CAnimationTags> registerAnimationTags(IScriptStatus& host, IEventHost& events, IStage& stage,
                                                       std::shared_ptr<ILayerRecords> records,
                                                       CAnimationTags::DeleteLayer deleteLayer = {});
 

@@ -17,20 +17,20 @@ class CLayer : public ILayer, public CDisplayObject {
   std::shared_ptr<IDisplayObject> clone(bool copyState) const override;
 
   // ILayer
-  std::shared_ptr<ISurface> getSurface() const override { return m_surface; }
-  std::shared_ptr<ISurface> getMask() const override { return m_mask; }
-  MaskTransition getMaskTransition() const override { return {m_maskVague, m_maskStep}; }
-  int getClickableThreshold() const override { return m_clickableThreshold; }
-  bool getDraggable() const override { return m_draggable; }
-  const TRect<float>& getDragArea() const override { return m_dragArea; }
+  std::shared_ptr<ISurface> getSurface() const override { return m_state.surface; }
+  std::shared_ptr<ISurface> getMask() const override { return m_state.mask; }
+  MaskTransition getMaskTransition() const override { return {m_state.maskVague, m_state.maskStep}; }
+  int getClickableThreshold() const override { return m_state.clickableThreshold; }
+  bool getDraggable() const override { return m_state.draggable; }
+  const TRect<float>& getDragArea() const override { return m_state.dragArea; }
   const LayerHandler& getHandler(int kind) const override;
   bool getHandlerEnabled(int kind) const override;
   void setSurface(const std::shared_ptr<ISurface>& surface) override;
   void setMask(const std::shared_ptr<ISurface>& mask) override;
   void setMaskTransition(int vague, int step) override;
-  void setClickableThreshold(int threshold) override { m_clickableThreshold = threshold; }
-  void setDraggable(bool draggable) override { m_draggable = draggable; }
-  void setDragArea(const TRect<float>& area) override { m_dragArea = area; }
+  void setClickableThreshold(int threshold) override { m_state.clickableThreshold = threshold; }
+  void setDraggable(bool draggable) override { m_state.draggable = draggable; }
+  void setDragArea(const TRect<float>& area) override { m_state.dragArea = area; }
   void setHandler(int kind, const LayerHandler& handler) override;
   void setHandlerEnabled(int kind, bool enabled) override;
   void beginDrag(const TPoint<float>& pointer) override;
@@ -52,34 +52,42 @@ class CLayer : public ILayer, public CDisplayObject {
   void onDraw(const CMatrix2D& world, float alpha, std::uint32_t flags) override;
   // The logic pass: pointer events against the current layer-event scope.
   void onUpdate(const CMatrix2D& world, float alpha, std::uint32_t flags) override;
-  bool isHovered() const { return m_hover; }
+  bool isHovered() const { return m_state.hover; }
 
-  const TPoint<float>& getDragStartPointer() const { return m_dragStartPointer; }
-  const TPoint<float>& getDragStartPosition() const { return m_dragStartPosition; }
+  const TPoint<float>& getDragStartPointer() const { return m_state.dragStartPointer; }
+  const TPoint<float>& getDragStartPosition() const { return m_state.dragStartPosition; }
 
  private:
-  bool handlerLive(int kind) const { return !m_handlers[kind].empty() && m_handlerEnabled[kind]; }
-  bool dragging() const { return m_dragStartPointer.x != -1 || m_dragStartPointer.y != -1; }
+  bool handlerLive(int kind) const { return !m_state.handlers[kind].empty() && m_state.handlerEnabled[kind]; }
+  bool dragging() const { return m_state.dragStartPointer.x != -1 || m_state.dragStartPointer.y != -1; }
   void fireIfLive(int kind) const;
   void updateDrag(bool hit);
   void dragTo(const TPoint<float>& pointer);
 
+  // Everything a clone with state copies, in one assignment: a field added here cannot be
+  // forgotten by clone. The pointer state goes along, so that a page committed in place
+  // of this one does not report a rollover for a pointer that has not moved.
+  struct TState {
+    std::shared_ptr<ISurface> surface;
+    std::shared_ptr<ISurface> mask;
+    int maskVague = -1;
+    int maskStep = 0;
+    int clickableThreshold = 0;
+    bool draggable = false;
+    TRect<float> dragArea;
+    LayerHandler handlers[LAYER_EVENT_COUNT];
+    bool handlerEnabled[LAYER_EVENT_COUNT] = {true, true, true, true, true, true};
+    bool hover = false;
+    bool syncHover = false;  // take the hit test as hovered without events at the next pass
+    std::uint64_t lastPass = ~std::uint64_t(0);
+    TPoint<float> dragStartPointer{-1, -1};
+    TPoint<float> dragStartPosition;
+    CMatrix2D inverseWorld;
+  };
+
+  // Not copied: the renderer is given to the clone, and a draw cache belongs to one layer.
   std::shared_ptr<IGraphicsRenderer> m_renderer;
-  std::shared_ptr<ISurface> m_surface;
-  std::shared_ptr<ISurface> m_mask;
-  int m_maskVague = -1;
-  int m_maskStep = 0;
-  int m_clickableThreshold = 0;
-  bool m_draggable = false;
-  TRect<float> m_dragArea;
-  LayerHandler m_handlers[LAYER_EVENT_COUNT];
-  bool m_handlerEnabled[LAYER_EVENT_COUNT] = {true, true, true, true, true, true};
-  bool m_hover = false;
-  bool m_syncHover = false;  // take the hit test as hovered without events at the next pass
-  std::uint64_t m_lastPass = ~std::uint64_t(0);
-  TPoint<float> m_dragStartPointer{-1, -1};
-  TPoint<float> m_dragStartPosition;
-  CMatrix2D m_inverseWorld;
+  TState m_state;
   std::unique_ptr<IDrawCache> m_drawCache;
 };
 

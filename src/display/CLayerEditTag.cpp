@@ -7,7 +7,7 @@
 #include "display/IStage.h"
 #include "script/CScriptBlock.h"
 #include "script/IEventHost.h"
-#include "script/IScriptHost.h"
+#include "script/IScriptStatus.h"
 
 namespace velmora {
 
@@ -27,7 +27,7 @@ std::string literalFormat(const std::string& message) {
 
 }  // namespace
 
-CLayerEditTag::CLayerEditTag(IScriptHost& host, IStage& stage, RecordAppender appendRecord,
+CLayerEditTag::CLayerEditTag(ITagContext& host, IStage& stage, RecordAppender appendRecord,
                              SkipQuery debugSkipping)
     : m_host(host),
       m_stage(stage),
@@ -49,9 +49,9 @@ void CLayerEditTag::lyedit(CScriptBlock& block, bool replaying) {
   if (!replaying && m_appendRecord && (error.empty() || skipping)) m_appendRecord(block.get("id"), block);
 }
 
-void registerLayerEditTag(IScriptHost& host, IEventHost& events, IStage& stage,
+void registerLayerEditTag(IScriptStatus& host, IEventHost& events, IStage& stage,
                           CLayerEditTag::RecordAppender appendRecord) {
-  IScriptHost* owner = &host;
+  IScriptStatus* owner = &host;
   auto tag = std::make_shared<CLayerEditTag>(host, stage, std::move(appendRecord),
                                              [owner] { return owner->debugSkipping(); });
   events.registerTag("lyedit", [tag](CScriptBlock& block, bool replaying) { tag->lyedit(block, replaying); });

@@ -11,7 +11,8 @@ namespace velmora {
 
 class CScriptBlock;
 class IEventHost;
-class IScriptHost;
+class IScriptStatus;
+class ITagContext;
 class IStage;
 
 class CLayerEditTag {
@@ -21,21 +22,21 @@ class CLayerEditTag {
   // True while a debug skip runs (a failed edit is then recorded all the same).
   using SkipQuery = std::function<bool()>;
 
-  CLayerEditTag(IScriptHost& host, IStage& stage, RecordAppender appendRecord, SkipQuery debugSkipping = {});
+  CLayerEditTag(ITagContext& host, IStage& stage, RecordAppender appendRecord, SkipQuery debugSkipping = {});
 
   void lyedit(CScriptBlock& block, bool replaying);
 
  private:
   std::string edit(const CScriptBlock& block);
 
-  IScriptHost& m_host;
+  ITagContext& m_host;
   IStage& m_stage;
   RecordAppender m_appendRecord;
   SkipQuery m_debugSkipping;
 };
 
 // Registers "lyedit" on engine; the tag lives as long as the engine's tag table.
-void registerLayerEditTag(IScriptHost& host, IEventHost& events, IStage& stage,
+void registerLayerEditTag(IScriptStatus& host, IEventHost& events, IStage& stage,
                           CLayerEditTag::RecordAppender appendRecord);
 
 }  // namespace velmora

@@ -5,10 +5,11 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/TagValues.h"
 #include "display/CVelmoraLayer.h"
 #include "display/IStage.h"
 #include "script/IEventHost.h"
-#include "script/IScriptHost.h"
+#include "script/ITagContext.h"
 
 namespace velmora {
 
@@ -39,23 +40,18 @@ const SlotTag kSlotTags[] = {
 
 // A decimal integer filling the whole text.
 bool parseInt(const std::string& text, int& value) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  const long parsed = std::strtol(text.c_str(), &end, 10);
-  if (*end != '\0' || parsed < -0x7FFFFFFFL || parsed > 0x7FFFFFFFL) return false;
-  value = int(parsed);
-  return true;
+  return tagvalue::wholeInteger(text, value);
 }
 
 bool penetrates(int kind, const LayerHandler& handler) {
   if (kind != LAYER_EVENT_CLICK && kind != LAYER_EVENT_ROLLOVER) return true;
   const auto found = handler.find("penetration");
-  return found != handler.end() && !found->second.empty() && found->second != "0";
+  return found != handler.end() && tagvalue::flag(found->second);
 }
 
 }  // namespace
 
-CLayerEventTags::CLayerEventTags(IScriptHost& host, IEventHost& events, IStage& stage, RecordLookup records)
+CLayerEventTags::CLayerEventTags(ITagContext& host, IEventHost& events, IStage& stage, RecordLookup records)
     : m_host(host), m_events(events), m_stage(stage), m_records(std::move(records)) {}
 
 int CLayerEventTags::kindOf(const std::string& type) {
@@ -114,7 +110,7 @@ void CLayerEventTags::registerEngineTags() {
 CScriptBlock CLayerEventTags::handlerBlock(const CScriptBlock& block) const {
   CScriptBlock handler = block;
   // A label alone means a label of the script that installs the handler.
-  if (handler.has("label") && !handler.has("file")) handler.set("file", m_host.caret().file);
+  if (handler.has("label") && !handler.has("file")) handler.set("file", m_events.currentFile());
   return handler;
 }
 
@@ -211,7 +207,7 @@ void CLayerEventTags::setonpush(CScriptBlock& block, bool) {
     m_host.logBlock(1, block, kBadParameters);
     return;
   }
-  const bool repeat = block.has("keyrepeat") && block.get("keyrepeat") != "0";
+  const bool repeat = block.has("keyrepeat") && tagvalue::flag(block.get("keyrepeat"));
   m_push[repeat ? 1 : 0][key] = handlerBlock(block);
 }
 

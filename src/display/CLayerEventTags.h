@@ -18,7 +18,7 @@
 namespace velmora {
 
 class IEventHost;
-class IScriptHost;
+class ITagContext;
 class CLayerSet;
 class IStage;
 
@@ -28,7 +28,7 @@ class CLayerEventTags {
   // layer keeps none.
   using RecordLookup = std::function<std::vector<CScriptBlock>*(const std::string& id)>;
 
-  CLayerEventTags(IScriptHost& host, IEventHost& events, IStage& stage, RecordLookup records = {});
+  CLayerEventTags(ITagContext& host, IEventHost& events, IStage& stage, RecordLookup records = {});
 
   // Whether a key fires its push handler this frame: decided (repeat false) or pushed,
   // auto-repeat included (repeat true).
@@ -84,7 +84,7 @@ class CLayerEventTags {
   void setonwindowbutton(CScriptBlock& block, bool replaying);
   void delonwindowbutton(CScriptBlock& block, bool replaying);
 
-  IScriptHost& m_host;
+  ITagContext& m_host;
   IEventHost& m_events;
   IStage& m_stage;
   RecordLookup m_records;

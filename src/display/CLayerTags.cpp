@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/TagValues.h"
 #include "display/CLayer.h"
 #include "display/CTweenSettings.h"
 #include "display/CVelmoraLayer.h"
@@ -23,7 +24,7 @@
 #include "save/CSaveStorage.h"
 #include "script/CScriptBlock.h"
 #include "script/IEventHost.h"
-#include "script/IScriptHost.h"
+#include "script/IScriptStatus.h"
 #include "script/IScriptVariables.h"
 
 namespace velmora {
@@ -41,18 +42,11 @@ const char* const kSaveFailed = "ファイルに書き込めません。";
 constexpr int kMaxSolidSide = 16384;
 constexpr long long kMaxSolidPixels = 16LL * 1024 * 1024;
 
-bool isHexDigit(char c) {
-  return std::isxdigit(static_cast<unsigned char>(c)) != 0;
-}
-
-// A decimal integer made of digits only (no sign), within [1, limit].
+// A whole decimal integer within [1, limit].
 bool parseSize(const std::string& text, int limit, int& out) {
-  if (text.empty() || text.size() > 9) return true;
-  for (char c : text)
-    if (c < '0' || c > '9') return true;
-  const long value = std::strtol(text.c_str(), nullptr, 10);
-  if (value < 1 || value > limit) return true;
-  out = static_cast<int>(value);
+  int value = 0;
+  if (!tagvalue::wholeInteger(text, value) || value < 1 || value > limit) return true;
+  out = value;
   return false;
 }
 
@@ -78,7 +72,7 @@ bool hasExtension(const std::string& name) {
 
 }  // namespace
 
-CLayerTags::CLayerTags(IScriptHost& host, IStage& stage, THooks hooks, CTweenRegistry& registry)
+CLayerTags::CLayerTags(IScriptStatus& host, IStage& stage, THooks hooks, CTweenRegistry& registry)
     : m_host(host), m_stage(stage), m_hooks(std::move(hooks)), m_registry(registry) {
   watchTweens(*m_stage.getRoot());
 }
@@ -104,7 +98,7 @@ void CLayerTags::registerTags(const Registrar& registrar) {
   }
 }
 
-std::shared_ptr<CLayerTags> CLayerTags::install(IScriptHost& host, IEventHost& events, IStage& stage,
+std::shared_ptr<CLayerTags> CLayerTags::install(IScriptStatus& host, IEventHost& events, IStage& stage,
                                                 std::shared_ptr<CLayerRecords> records, THooks hooks) {
   if (!hooks.debugSkipping) hooks.debugSkipping = [&host] { return host.debugSkipping(); };
   if (!hooks.pointer) hooks.pointer = pointerOfLogicPass;
@@ -138,19 +132,10 @@ bool CLayerTags::isValidId(const std::string& id) {
 }
 
 bool CLayerTags::parseColor(const std::string& text, std::uint32_t& argb, int& format) {
-  const bool prefixed = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-  const std::string digits = prefixed ? text.substr(2) : text;
-  if (digits.empty() || digits.size() > 8) return true;
-  for (char c : digits)
-    if (!isHexDigit(c)) return true;
-  const std::uint32_t value = static_cast<std::uint32_t>(std::strtoul(digits.c_str(), nullptr, 16));
-  if (digits.size() == 6) {
-    argb = 0xFF000000u | value;
-    format = ISurface::FORMAT_RGB;
-  } else {
-    argb = value;
-    format = ISurface::FORMAT_ARGB;
-  }
+  tagvalue::TColour colour;
+  if (tagvalue::colour(text, colour)) return true;
+  argb = colour.argb;
+  format = colour.opaque ? ISurface::FORMAT_RGB : ISurface::FORMAT_ARGB;
   return false;
 }
 
@@ -318,8 +303,8 @@ void CLayerTags::applyNodeProperties(CVelmoraLayer& node, const CScriptBlock& bl
   auto backImage = std::dynamic_pointer_cast<ILayer>(node.getBackPage());
   const bool image = node.getKind() == CLayerSet::KIND_IMAGE && backImage;
   if (image && block.has("clickablethreshold"))
-    backImage->setClickableThreshold(std::atoi(block.get("clickablethreshold").c_str()));
-  if (image && block.has("draggable")) backImage->setDraggable(block.get("draggable") != "0");
+    backImage->setClickableThreshold(tagvalue::integer(block.get("clickablethreshold")));
+  if (image && block.has("draggable")) backImage->setDraggable(tagvalue::flag(block.get("draggable")));
   std::vector<std::string> parts;
   if (image && block.has("dragarea") && !splitFour(block.get("dragarea"), parts)) {
     backImage->setDragArea(TRect<float>::fromEdges(parseLeadingNumber(parts[0]), parseLeadingNumber(parts[1]),
@@ -441,8 +426,8 @@ void CLayerTags::slider(CScriptBlock& block, bool) {
   settings.x = parseLeadingNumber(block.get("x"));
   settings.y = parseLeadingNumber(block.get("y"));
   settings.horizontal = horizontal;
-  settings.varMin = std::atoi(block.get("var_min").c_str());
-  settings.varMax = std::atoi(block.get("var_max").c_str());
+  settings.varMin = tagvalue::integer(block.get("var_min"));
+  settings.varMax = tagvalue::integer(block.get("var_max"));
   settings.initialValue = m_host.variables().getInt(block.get("var_name"));
   IScriptVariables* variables = &m_host.variables();
   std::weak_ptr<int> alive = m_alive;
@@ -501,10 +486,10 @@ void CLayerTags::lytween(CScriptBlock& block, bool replaying) {
 
   const bool queued = m_sequence.isOpen();
   std::weak_ptr<int> alive = m_alive;
-  IScriptHost* host = &m_host;
+  IScriptStatus* host = &m_host;
   auto endWait = [alive, host] {
-    if (!alive.expired() && host->status() == IScriptHost::STATUS_WAIT)
-      host->setStatus(IScriptHost::STATUS_RUN);
+    if (!alive.expired() && host->status() == IScriptStatus::STATUS_WAIT)
+      host->setStatus(IScriptStatus::STATUS_RUN);
   };
   // The node is deleted wherever it is by then: "lyrename" may have moved it, and the
   // old id may name another layer.
@@ -525,7 +510,7 @@ void CLayerTags::lytween(CScriptBlock& block, bool replaying) {
   if (!queued) setter(static_cast<float>(settings.from()));
   const int tweenId = m_sequence.start(std::move(tween), id, m_registry);
   if (tweenId > 0) addTweenTo(id, tweenId);
-  if (waits) m_host.setStatus(IScriptHost::STATUS_WAIT);
+  if (waits) m_host.setStatus(IScriptStatus::STATUS_WAIT);
   if (!replaying) recordTween(block, settings);
 }
 

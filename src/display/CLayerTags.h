@@ -23,7 +23,7 @@ class CScriptBlock;
 class IEventHost;
 class CLayerSet;
 class CVelmoraLayer;
-class IScriptHost;
+class IScriptStatus;
 class IStage;
 class ISurface;
 
@@ -39,7 +39,7 @@ class CLayerTags {
     CUISlider::PointerSource pointer;     // the pointer the sliders follow
   };
 
-  CLayerTags(IScriptHost& host, IStage& stage, THooks hooks,
+  CLayerTags(IScriptStatus& host, IStage& stage, THooks hooks,
              CTweenRegistry& registry = CTweenRegistry::instance());
   ~CLayerTags();
   CLayerTags(const CLayerTags&) = delete;
@@ -50,7 +50,7 @@ class CLayerTags {
   // Builds the unit for an engine: registers the tags with events and keeps its layer
   // records in records (the engine routes tween-end handlers to its events itself). Absent hooks default to
   // the host's debug skip and the logic pass's pointer.
-  static std::shared_ptr<CLayerTags> install(IScriptHost& host, IEventHost& events, IStage& stage,
+  static std::shared_ptr<CLayerTags> install(IScriptStatus& host, IEventHost& events, IStage& stage,
                                              std::shared_ptr<CLayerRecords> records, THooks hooks);
   // The pointer of the logic pass that is running (see CLayerEventScope).
   static CUISlider::TPointer pointerOfLogicPass();
@@ -99,7 +99,7 @@ class CLayerTags {
   void recordTween(const CScriptBlock& block, const class CTweenSettings& settings);
   void watchTweens(CVelmoraLayer& node);
 
-  IScriptHost& m_host;
+  IScriptStatus& m_host;
   IStage& m_stage;
   THooks m_hooks;
   CTweenRegistry& m_registry;

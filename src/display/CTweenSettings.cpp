@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "core/TagValues.h"
 #include "display/Easing.h"
 
 namespace velmora {
@@ -20,9 +21,7 @@ const std::string* find(const CTweenSettings::Parameters& parameters, const char
 }
 
 int readInt(const std::string* text) {
-  if (!text) return 0;
-  const long long value = std::strtoll(text->c_str(), nullptr, 10);
-  return value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : static_cast<int>(value);
+  return text ? tagvalue::integer(*text) : 0;
 }
 
 double readDouble(const std::string* text) {
@@ -32,7 +31,7 @@ double readDouble(const std::string* text) {
 }
 
 bool readFlag(const std::string* text) {
-  return text && *text != "0";
+  return text && tagvalue::flag(*text);
 }
 
 // Script units to display units.

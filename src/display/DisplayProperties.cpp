@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/TagValues.h"
+
 namespace velmora {
 
 float parseLeadingNumber(const std::string& text) {
@@ -26,7 +28,7 @@ const std::string* find(const TagParameters& parameters, const char* name) {
 }
 
 bool parseFlag(const std::string& text) {
-  return text != "0";
+  return tagvalue::flag(text);
 }
 
 bool parseClip(const std::string& text, TRect<float>& clip) {
@@ -51,10 +53,12 @@ int parseLayerMode(const std::string& text) {
   return -1;
 }
 
-std::uint32_t parseHexColor(const std::string& text) {
-  const char* p = text.c_str();
-  if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) p += 2;
-  return static_cast<std::uint32_t>(std::strtoul(p, nullptr, 16)) & 0xFFFFFFu;
+// RRGGBB: a stated alpha is dropped; true when the text is no hexadecimal colour.
+bool parseColorMultiply(const std::string& text, std::uint32_t& rgb) {
+  tagvalue::TColour colour;
+  if (tagvalue::colour(text, colour)) return true;
+  rgb = colour.argb & 0xFFFFFFu;
+  return false;
 }
 
 }  // namespace
@@ -76,7 +80,9 @@ void applyDisplayProperties(IDisplayObject& object, const TagParameters& paramet
     object.setLayerMode(parseLayerMode(*v));
   if (auto v = find(parameters, "negative")) object.setNegative(parseFlag(*v));
   if (auto v = find(parameters, "grayscale")) object.setGrayscale(parseFlag(*v));
-  if (auto v = find(parameters, "colormultiply")) object.setColorMultiply(parseHexColor(*v));
+  std::uint32_t rgb = 0;
+  if (auto v = find(parameters, "colormultiply"); v && !parseColorMultiply(*v, rgb))
+    object.setColorMultiply(rgb);
   if (auto v = find(parameters, "visible")) object.setVisible(parseFlag(*v));
 }
 

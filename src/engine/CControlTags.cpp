@@ -6,7 +6,7 @@
 
 #include "engine/CVelmora.h"
 #include "platform/NativeLibrary.h"
-#include "script/IEngineSound.h"
+#include "script/IWaitSource.h"
 #include "script/TagParameters.h"
 
 namespace velmora {
@@ -84,10 +84,9 @@ void CControlTags::wait(CScriptBlock& block) {
   CCaret& caret = m_host.caret();
   if (block.has("se")) {
     // A channel without a sound, or a time wait on a sound that does not play: nothing.
-    IEngineSound* sound = m_host.sound();
-    int id = 0;
+    IWaitSource* sound = m_host.waitSource(CCaret::kSoundWait);
     int startTime = 0;
-    if (!sound || !sound->channelSound(block.get("se"), id, startTime)) return;
+    if (!sound || !sound->startTime(block.get("se"), startTime)) return;
     if (!block.has("time")) {
       m_host.beginWait(CCaret::kSoundWait, block.get("se"));
     } else {

@@ -63,6 +63,8 @@ CVelmora::~CVelmora() {
   CTweenRegistry::instance().setEndReport({});
   if (m_stage) m_stage->setLayerEvents({}, {});
   m_keyBindings = {};
+  m_varFunctions.clear();
+  m_handlerOwners.clear();
   m_families.clear();
 }
 
@@ -166,6 +168,16 @@ void CVelmora::registerWaitSource(const std::string& name, IWaitSource* source) 
 IWaitSource* CVelmora::waitSource(const std::string& name) const {
   const auto found = m_waitSources.find(name);
   return found == m_waitSources.end() ? nullptr : found->second;
+}
+
+bool CVelmora::answerVarFunction(const std::string& name, const CScriptBlock& block) const {
+  const auto found = m_varFunctions.find(name);
+  return found == m_varFunctions.end() || found->second(block);
+}
+
+const CVelmora::THandlerOwner* CVelmora::handlerOwner(const std::string& name) const {
+  const auto found = m_handlerOwners.find(name);
+  return found == m_handlerOwners.end() ? nullptr : &found->second;
 }
 
 void CVelmora::beginWait(const std::string& source, const std::string& target) {
@@ -547,7 +559,7 @@ void CVelmora::setSkipAllowed(bool allowed) {
 void CVelmora::setAvoid(bool on) {
   if (on == m_avoiding) return;
   m_avoiding = on;
-  if (m_sound) m_sound->setPaused(on);
+  forEachParticipant([on](IFrameParticipant& participant) { participant.pause(on); });
   if (on) {
     showAvoidPicture();
   } else {

@@ -33,7 +33,6 @@
 #include "script/CScriptLog.h"
 #include "script/CScriptSettings.h"
 #include "script/CScriptStore.h"
-#include "script/IEngineSound.h"
 #include "script/IEngineText.h"
 #include "script/IEventHost.h"
 #include "script/IFrameParticipant.h"
@@ -134,9 +133,6 @@ class CVelmora : public IScriptHost, public IEventHost, public IWindowEngine {
   // nullptr when the engine has no input.
   IRoleInput* roleInput() { return m_input.get(); }
   const CConfiguration& configuration() const { return *m_configuration; }
-  // The sound family hands the engine its sound unit, which answers the avoid pause,
-  // automode's voices and "get_sound_info"; it lives as long as the families.
-  void setSound(IEngineSound* sound) { m_sound = sound; }
   // The text family hands the engine its message layers' answers to the var tag.
   void setText(IEngineText* text) { m_text = text; }
   IEngineText* text() { return m_text; }
@@ -179,7 +175,26 @@ class CVelmora : public IScriptHost, public IEventHost, public IWindowEngine {
   }
   // Wait sources by name ("text", "sound", "video", "transition"...); nullptr removes one.
   void registerWaitSource(const std::string& name, IWaitSource* source);
-  IWaitSource* waitSource(const std::string& name) const;
+  // The var tag's functions that a subsystem answers ("get_sound_info" by sound); the
+  // answer returns true when it cannot answer. A name registered again is replaced.
+  using VarFunction = std::function<bool(const CScriptBlock& block)>;
+  void registerVarFunction(const std::string& name, VarFunction answer) {
+    m_varFunctions[name] = std::move(answer);
+  }
+  // True when no subsystem answers the function or its answer fails.
+  bool answerVarFunction(const std::string& name, const CScriptBlock& block) const;
+  // The handlers of a subsystem's own events ("setonsoundfinish" belongs to the sound
+  // playing): the event family hands the blocks of those tags to the owner registered
+  // under the subsystem's name.
+  struct THandlerOwner {
+    std::function<void(CScriptBlock& block)> set;
+    std::function<void(CScriptBlock& block)> remove;
+  };
+  void registerHandlerOwner(const std::string& name, THandlerOwner owner) {
+    m_handlerOwners[name] = std::move(owner);
+  }
+  // nullptr when no subsystem of that name keeps its handlers.
+  const THandlerOwner* handlerOwner(const std::string& name) const;
   // The game's save state: one chunk per participant (the variables and the layer
   // records from the start; subsystems add theirs). False when the id is taken.
   bool registerSaveParticipant(ISaveParticipant* participant) { return m_saveChunks.add(participant); }
@@ -210,6 +225,7 @@ class CVelmora : public IScriptHost, public IEventHost, public IWindowEngine {
   void setEventHandler(HandlerSlot slot, const CScriptBlock& handler) override { m_handlers[slot] = handler; }
   // Key bindings checked first at click waits and page stops; true when one fired.
   void setKeyBindings(std::function<bool()> check) override { m_keyBindings = std::move(check); }
+  std::string currentFile() const override { return m_caret.file; }
   // Functions run at the start of the next update.
   void defer(std::function<void()> call) { m_deferred.push_back(std::move(call)); }
   // Runs through waits until the caret reaches index (the debugger's skip).
@@ -237,7 +253,7 @@ class CVelmora : public IScriptHost, public IEventHost, public IWindowEngine {
   ISystemUi& systemUi() override { return *m_systemUi; }
   int charset() const override { return m_charset; }
   int now() const override { return m_now; }
-  IEngineSound* sound() override { return m_sound; }
+  IWaitSource* waitSource(const std::string& name) const override;
   CCaret& caret() override { return m_caret; }
   int status() const override { return m_caret.status; }
   void setStatus(int status) override;
@@ -327,6 +343,8 @@ class CVelmora : public IScriptHost, public IEventHost, public IWindowEngine {
   std::vector<std::unique_ptr<CFrameStep>> m_frameSteps;
   std::array<std::vector<IFrameParticipant*>, kFrameSlotCount> m_participants;
   std::unordered_map<std::string, IWaitSource*> m_waitSources;
+  std::unordered_map<std::string, VarFunction> m_varFunctions;
+  std::unordered_map<std::string, THandlerOwner> m_handlerOwners;
   CSaveChunks m_saveChunks;
   std::unique_ptr<CVariablesSaveChunk> m_variablesChunk;
   std::unique_ptr<CEngineSaveChunk> m_engineChunk;
@@ -359,9 +377,6 @@ class CVelmora : public IScriptHost, public IEventHost, public IWindowEngine {
   std::uint64_t m_executedBlocks = 0;
   // What the tag families keep alive; released first, while everything they use exists.
   std::vector<std::shared_ptr<void>> m_families;
-  // The sound unit's answers (the avoid pause, automode's voices, get_sound_info);
-  // owned by its family, nullptr without one.
-  IEngineSound* m_sound = nullptr;
   IEngineText* m_text = nullptr;
 };
 

@@ -189,11 +189,10 @@ bool CVelmora::stepWaiting() {
 }
 
 bool CVelmora::syncedVoicePlaying() {
-  if (!m_sound) return false;
+  IWaitSource* sound = waitSource(CCaret::kSoundWait);
+  if (!sound) return false;
   for (const std::string& channel : m_settings.automodeSyncChannels) {
-    int id = 0;
-    int startTime = 0;
-    if (m_sound->channelSound(channel, id, startTime) && m_sound->effectPlaying(id)) return true;
+    if (sound->stillWaiting(channel)) return true;
   }
   return false;
 }

@@ -38,19 +38,25 @@ class CEngineSoundHost : public ISoundHost {
 };
 
 // The sound unit in the engine's frame and waits. A wait on a channel lasts while a
-// sound plays on it; a click ends the wait and leaves the sound playing.
+// sound plays on it; a click ends the wait and leaves the sound playing. The avoid mode
+// pauses it.
 class CSoundUnit : public IFrameParticipant, public IWaitSource {
  public:
   explicit CSoundUnit(std::shared_ptr<CSoundTags> tags) : m_tags(std::move(tags)) {}
   void update(std::uint32_t) override { m_tags->update(); }
   void keepAlive(std::uint32_t) override { m_tags->update(); }
   void reset() override { m_tags->reset(); }
+  void pause(bool paused) override { m_tags->setPaused(paused); }
   bool stillWaiting(const std::string& channel) override {
     int id = 0;
     int startTime = 0;
     return m_tags->channelSound(channel, id, startTime) && m_tags->effectPlaying(id);
   }
   void skip(const std::string&) override {}
+  bool startTime(const std::string& channel, int& startTime) override {
+    int id = 0;
+    return m_tags->channelSound(channel, id, startTime);
+  }
 
  private:
   std::shared_ptr<CSoundTags> m_tags;
@@ -140,7 +146,13 @@ std::shared_ptr<void> installSound(CVelmora& engine, std::shared_ptr<ISoundOutpu
   engine.registerFrameParticipant(family->unit.get(), FrameSlot::Sound);
   engine.registerWaitSource(CCaret::kSoundWait, family->unit.get());
   engine.registerSaveParticipant(family->chunk.get());
-  engine.setSound(sound.get());
+  // The family (kept alive by the engine as long as its families) owns the tags.
+  CSoundTags* tags = sound.get();
+  engine.registerVarFunction("get_sound_info",
+                             [tags](const CScriptBlock& block) { return tags->answerSoundInfo(block); });
+  engine.registerHandlerOwner(kSoundHandlerOwner,
+                              {[tags](CScriptBlock& block) { tags->setFinishHandler(block); },
+                               [tags](CScriptBlock& block) { tags->removeFinishHandler(block); }});
   return family;
 }
 

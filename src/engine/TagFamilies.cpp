@@ -24,7 +24,6 @@
 #include "engine/VideoInstall.h"
 #include "platform/NativeWindow.h"
 #include "script/CVarTag.h"
-#include "script/IEngineSound.h"
 #include "script/IWaitSource.h"
 #include "video/CVideoTags.h"
 
@@ -130,10 +129,8 @@ std::shared_ptr<void> eventFamily(CVelmora& engine) {
       },
       std::move(keys));
   // Sound-end handlers belong to the playing sounds of the sound unit.
-  if (IEngineSound* sound = engine.sound()) {
-    family->handSoundFinishTo([sound](CScriptBlock& block) { sound->setFinishHandler(block); },
-                              [sound](CScriptBlock& block) { sound->removeFinishHandler(block); });
-  }
+  if (const CVelmora::THandlerOwner* sound = engine.handlerOwner(kSoundHandlerOwner))
+    family->handSoundFinishTo(sound->set, sound->remove);
   // Video-end handlers are reported by the video unit when the layer's video ends.
   if (auto* video = dynamic_cast<CVideoTags*>(engine.waitSource(CCaret::kVideoWait))) {
     CLayerEventTags* events = family.get();

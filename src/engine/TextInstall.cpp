@@ -56,7 +56,7 @@ std::shared_ptr<void> installText(CVelmora& engine) {
     engine.registerTag(name, std::move(handler));
   });
   unit->tags->setNextBlockName([&engine] { return nextBlockName(engine); });
-  engine.registerFrameParticipant(unit->tags.get());
+  engine.registerFrameParticipant(unit->tags.get(), FrameSlot::Text);
   engine.registerWaitSource(CCaret::kTextWait, unit->tags.get());
   engine.registerSaveParticipant(unit->tags.get());
   engine.setText(unit->tags.get());

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "core/TagValues.h"
 #include "file/Charset.h"
 #include "file/TextEncoding.h"
 
@@ -146,17 +147,7 @@ std::string CIni::trim(const std::string& text) {
 }
 
 int CIni::parseInt(const std::string& text) {
-  std::size_t i = 0;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  long long magnitude = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    magnitude = magnitude * 10 + (text[i] - '0');
-    if (magnitude > static_cast<long long>(INT_MAX) + 1) magnitude = static_cast<long long>(INT_MAX) + 1;
-  }
-  const long long value = negative ? -magnitude : magnitude;
-  if (value > INT_MAX) return INT_MAX;
-  return static_cast<int>(value);
+  return tagvalue::integer(text);
 }
 
 }  // namespace velmora

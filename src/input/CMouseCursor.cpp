@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/TagValues.h"
 #include "input/CInputBase.h"
 
 namespace velmora {
@@ -34,13 +35,9 @@ bool parseCoordinate(const std::string& text, float& value) {
 
 // A decimal count of milliseconds, 0 or more.
 bool parseMilliseconds(const std::string& text, int& value) {
-  const std::string number = trimmed(text);
-  if (number.empty() || number[0] == '-') return true;
-  char* end = nullptr;
-  errno = 0;
-  const long parsed = std::strtol(number.c_str(), &end, 10);
-  if (errno != 0 || end != number.c_str() + number.size() || parsed > INT_MAX) return true;
-  value = static_cast<int>(parsed);
+  int parsed = 0;
+  if (!tagvalue::wholeInteger(trimmed(text), parsed) || parsed < 0) return true;
+  value = parsed;
   return false;
 }
 
@@ -64,7 +61,7 @@ std::vector<const char*> CMouseCursor::CRequest::parse(const std::map<std::strin
   if (topText && parseCoordinate(*topText, top)) errors.push_back("topパラメータが不正です。");
   move = leftText && topText;
   changeHidden = hideText != nullptr;
-  if (hideText) hidden = trimmed(*hideText) != "0";
+  if (hideText) hidden = tagvalue::flag(trimmed(*hideText));
   changeAutoHide = autoHideText != nullptr;
   if (autoHideText && parseMilliseconds(*autoHideText, autoHide))
     errors.push_back("autohideパラメータが不正です。");

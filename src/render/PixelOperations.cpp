@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "core/TRect.h"
+#include "core/TagValues.h"
 #include "render/Blit.h"
 #include "render/CSurfaceLock.h"
 #include "render/CSurfaceManager.h"
@@ -36,9 +37,7 @@ std::string parameter(const TagParameters& parameters, const char* name) {
 
 // A decimal position parameter; absent or unreadable text is 0 (the leading number counts).
 int readOffset(const TagParameters& parameters, const char* name) {
-  const std::string text = parameter(parameters, name);
-  const long value = std::strtol(text.c_str(), nullptr, 10);
-  return int(std::clamp(value, -kMaxOffset, kMaxOffset));
+  return int(std::clamp(long(tagvalue::integer(parameter(parameters, name))), -kMaxOffset, kMaxOffset));
 }
 
 void negativePixel(std::uint8_t* p, const TColorBytes&) {
@@ -170,15 +169,9 @@ TBlendPlacement computeBlendPlacement(int left, int top, int sourceWidth, int so
 }
 
 bool parsePixelColor(const std::string& text, std::uint32_t& color) {
-  const bool prefixed = text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-  const std::string digits = prefixed ? text.substr(2) : text;
-  if (digits.empty() || digits.size() > 8) return true;
-  for (char c : digits) {
-    const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-    if (!hex) return true;
-  }
-  const bool opaque = text.size() == 6 || (text.size() == 8 && prefixed);
-  color = std::uint32_t(std::strtoul(digits.c_str(), nullptr, 16)) | (opaque ? 0xFF000000u : 0u);
+  tagvalue::TColour colour;
+  if (tagvalue::colour(text, colour)) return true;
+  color = colour.argb;
   return false;
 }
 

@@ -1,6 +1,7 @@
-// IEngineSound: the sound unit as the engine core sees it: its frame step, the answers
-// a sound wait and the var tag need, and the avoid mode's pause. The engine holds one
-// when the sound unit is installed and works without one (no sound at all).
+// IEngineSound: what the sound unit offers the engine's seams: its frame step and the
+// avoid mode's pause (a frame participant), the answers of a sound wait (a wait source),
+// "get_sound_info" (a var function) and the sound-end handlers (a handler owner). The
+// engine keeps no pointer to it and works without one (no sound at all).
 #pragma once
 
 #include <string>

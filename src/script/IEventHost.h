@@ -45,6 +45,8 @@ class IEventHost {
   // An event reported by a layer, tween, sound or video (kind: layer event type); it runs
   // under the engine's once-per-frame and deferral rules.
   virtual void onEvent(int kind, bool force, const CScriptBlock& handler) = 0;
+  // The script running now: a handler block that names a label alone means a label of it.
+  virtual std::string currentFile() const = 0;
 };
 
 }  // namespace velmora

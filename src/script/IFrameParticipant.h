@@ -2,7 +2,8 @@
 // named places of the frame's fixed order. The engine calls the participants slot by
 // slot, in registration order within a slot: update once per frame before the script
 // runs, keepAlive in the frames the window loop runs while the player moves or resizes
-// the window (the script does not run then), and reset when the game restarts.
+// the window (the script does not run then), reset when the game restarts, and pause
+// when the avoid mode starts or ends.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +17,8 @@ class IFrameParticipant {
   virtual void update(std::uint32_t now) = 0;
   virtual void keepAlive(std::uint32_t) {}
   virtual void reset() {}
+  // The avoid mode: what plays (sounds, videos) holds still while paused is true.
+  virtual void pause(bool) {}
 };
 
 // The frame's order, first to last (ARCHITECTURE.md, "A frame"). Subsystems that report

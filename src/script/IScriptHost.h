@@ -1,6 +1,7 @@
-// IScriptHost: the engine as the control, mode and system tags see it: the tag context
-// (log, variables, clock, waits) plus the script position and status, the call stack
-// operations and the modes. Operations that can fail return true on failure.
+// IScriptHost: the engine as the control, mode and system tags see it: the script status
+// (IScriptStatus, over the tag context: log, variables, clock, waits) plus the script
+// position, the call stack operations and the modes. Operations that can fail return
+// true on failure.
 #pragma once
 
 #include <string>
@@ -8,47 +9,26 @@
 
 #include "script/CCaret.h"
 #include "script/CScriptSettings.h"
-#include "script/ITagContext.h"
+#include "script/IScriptStatus.h"
 
 namespace velmora {
 
 class CScriptBlock;
-class IEngineSound;
 class IScriptVariables;
 class ISystemUi;
+class IWaitSource;
 
-class IScriptHost : public ITagContext {
+class IScriptHost : public IScriptStatus {
  public:
-  // The script status: what the scenario waits for. 13 holds every change but its own
-  // release.
-  enum Status {
-    STATUS_RUN = 0,
-    STATUS_CLICK_WAIT = 1,
-    STATUS_TRANSITION = 2,
-    STATUS_PAGE_STOP = 3,
-    STATUS_WAIT = 4,
-    STATUS_HIDDEN = 5,
-    STATUS_BACKLOG = 6,
-    STATUS_VIDEO = 7,
-    STATUS_HTTP = 8,
-    STATUS_DIALOG = 9,
-    STATUS_LOCKED = 13,
-    STATUS_EXIT = 14,
-  };
-
   virtual ~IScriptHost() = default;
 
   virtual CScriptSettings& settings() = 0;
   virtual ISystemUi& systemUi() = 0;
-  // The sound unit; null when the engine has none.
-  virtual IEngineSound* sound() { return nullptr; }
+  // The registered wait source of a name ("sound", "text"...); null when none is.
+  virtual IWaitSource* waitSource(const std::string& name) const = 0;
 
-  // Position and status.
+  // Position.
   virtual CCaret& caret() = 0;
-  virtual int status() const = 0;
-  virtual void setStatus(int status) = 0;
-  // Returns to the status that setStatus remembered (and fires held handlers).
-  virtual void restoreStatus() = 0;
   virtual bool jumpTo(const std::string& file, const std::string& label) = 0;
   virtual bool callTo(const std::string& file, const std::string& label) = 0;
   virtual bool returnFrom() = 0;
@@ -56,8 +36,6 @@ class IScriptHost : public ITagContext {
   virtual std::vector<std::string>& macroFiles() = 0;
 
   // Modes. Turning a mode on may be refused (automode not allowed...).
-  // The debugger's run to a block, through every wait.
-  virtual bool debugSkipping() const = 0;
   virtual bool automode() const = 0;
   virtual void setAutomode(bool on, bool force) = 0;
   virtual bool commandSkip() const = 0;

@@ -14,6 +14,13 @@ class IWaitSource {
   virtual bool stillWaiting(const std::string& target) = 0;
   // The player skipped the wait: finish target at once.
   virtual void skip(const std::string& target) = 0;
+  // For a wait measured from a target's start ("wait se=... time=..."): false when the
+  // source has no such target; otherwise the clock when it started, 0 when it is not
+  // running.
+  virtual bool startTime(const std::string&, int& startTime) {
+    startTime = 0;
+    return false;
+  }
 };
 
 }  // namespace velmora

@@ -1,12 +1,10 @@
 // Parameter readers shared by the tag units.
 #include "script/TagParameters.h"
 
-#include "file/CIni.h"
-
 namespace velmora::tagparam {
 
 int integer(const CScriptBlock& block, const std::string& name) {
-  return CIni::parseInt(block.get(name));
+  return tagvalue::integer(block.get(name));
 }
 
 std::vector<std::string> commaList(const std::string& text) {

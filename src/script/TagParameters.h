@@ -1,17 +1,19 @@
-// Readers for tag parameters as the tags define them: "on unless 0" flags, decimal
-// integers (0 when not a number) and comma-separated lists.
+// Readers for tag parameters of a block, over the one reading of values in
+// core/TagValues.h: "on unless 0" flags, decimal integers (0 when not a number) and
+// comma-separated lists.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "core/TagValues.h"
 #include "script/CScriptBlock.h"
 
 namespace velmora::tagparam {
 
 // True when absent or empty; false only for the exact text "0".
 inline bool onUnlessZero(const CScriptBlock& block, const std::string& name) {
-  return block.get(name) != "0";
+  return tagvalue::flag(block.get(name));
 }
 
 // Decimal with optional sign; 0 when absent or not a number.

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "core/TagValues.h"
 #include "save/CSerializer.h"
 #include "text/TextTagParameters.h"
 
@@ -86,7 +87,7 @@ void CMessageLayer::applyWordParts(const CScriptBlock& block) {
 }
 
 void CMessageLayer::applyIndent(const CScriptBlock& block) {
-  const int range = static_cast<int>(std::strtol(block.get("range").c_str(), nullptr, 10));
+  const int range = tagvalue::integer(block.get("range"));
   m_text->setIndent(indentPairs(m_text->getCharsetMode(), block.get("pair")), range, flag(block, "nest"));
   m_pending[SETTING_INDENT] = block;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "core/TagValues.h"
 #include "text/TextTagParameters.h"
 
 namespace velmora {
@@ -242,7 +243,7 @@ TTextTagResult CMessageText::restoreLayer() {
 void CMessageText::glyph(const CScriptBlock& block) {
   CMessageLayer::CGlyphInfo& glyph = currentLayer().glyph();
   auto number = [&block](const char* name, int fallback) {
-    return block.has(name) ? static_cast<int>(std::strtol(block.get(name).c_str(), nullptr, 10)) : fallback;
+    return block.has(name) ? tagvalue::integer(block.get(name)) : fallback;
   };
   if (block.has("layer")) {
     glyph.lineEnabled = true;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "core/TagValues.h"
 #include "display/DisplayProperties.h"
 #include "display/Easing.h"
 
@@ -16,12 +17,8 @@ const std::string* find(const CScriptParameters& parameters, const char* name) {
   return it == parameters.end() ? nullptr : &it->second;
 }
 
-// Decimal integer, held inside int; 0 when not a number.
 int integerOf(const std::string& text) {
-  const long value = std::strtol(text.c_str(), nullptr, 10);
-  if (value > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
-  if (value < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
-  return static_cast<int>(value);
+  return tagvalue::integer(text);
 }
 
 void readNumber(const CScriptParameters& parameters, const char* name, float& field, float divisor = 1) {
@@ -35,12 +32,12 @@ void readByte(const CScriptParameters& parameters, const char* name, std::uint8_
 }
 
 void readHex(const CScriptParameters& parameters, const char* name, std::uint32_t& field) {
-  if (const std::string* text = find(parameters, name))
-    field = static_cast<std::uint32_t>(std::strtoul(text->c_str(), nullptr, 16));
+  // A value that is no hexadecimal number leaves the field as it was.
+  if (const std::string* text = find(parameters, name)) tagvalue::hexadecimal(*text, field);
 }
 
 void readFlag(const CScriptParameters& parameters, const char* name, bool& field) {
-  if (const std::string* text = find(parameters, name)) field = integerOf(*text) != 0;
+  if (const std::string* text = find(parameters, name)) field = tagvalue::flag(*text);
 }
 
 template <std::size_t Count>

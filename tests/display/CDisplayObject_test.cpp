@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "display/CLayer.h"
 #include "display/DisplayProperties.h"
 
 namespace velmora {
@@ -205,6 +206,33 @@ TEST(CDisplayObject, CloneWithStateCopiesEverything) {
   EXPECT_EQ(copy->getClip(), o.getClip());
   EXPECT_EQ(copy->getDirty(), o.getDirty());
   EXPECT_EQ(o.clone(false)->getX(), 0);
+}
+
+// An image layer's clone with state carries its own fields too (mask transition, hits,
+// dragging, handlers) besides the display properties; without state it starts afresh.
+TEST(CLayer, CloneWithStateCopiesTheImageLayerFields) {
+  CLayer layer(nullptr);
+  layer.setX(7);
+  layer.setMaskTransition(4, 9);
+  layer.setClickableThreshold(12);
+  layer.setDraggable(true);
+  layer.setDragArea(TRect<float>(1, 2, 30, 40));
+  layer.setHandler(LAYER_EVENT_CLICK, LayerHandler{{"label", "clicked"}});
+  layer.setHandlerEnabled(LAYER_EVENT_DRAG, false);
+  auto copy = std::dynamic_pointer_cast<CLayer>(layer.clone(true));
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(copy->getX(), 7);
+  EXPECT_EQ(copy->getMaskTransition(), ILayer::MaskTransition(4, 9));
+  EXPECT_EQ(copy->getClickableThreshold(), 12);
+  EXPECT_TRUE(copy->getDraggable());
+  EXPECT_EQ(copy->getDragArea(), layer.getDragArea());
+  EXPECT_EQ(copy->getHandler(LAYER_EVENT_CLICK).find("label")->second, "clicked");
+  EXPECT_FALSE(copy->getHandlerEnabled(LAYER_EVENT_DRAG));
+  EXPECT_TRUE(copy->getHandlerEnabled(LAYER_EVENT_CLICK));
+  auto fresh = std::dynamic_pointer_cast<CLayer>(layer.clone(false));
+  EXPECT_EQ(fresh->getClickableThreshold(), 0);
+  EXPECT_FALSE(fresh->getDraggable());
+  EXPECT_TRUE(fresh->getHandler(LAYER_EVENT_CLICK).empty());
 }
 
 TEST(DisplayProperties, TagParametersInEngineUnits) {

@@ -57,6 +57,7 @@ class FakeHost : public IScriptHost {
   bool returnFrom() override { return true; }
   void executeTag(CScriptBlock&, bool) override {}
   std::vector<std::string>& macroFiles() override { return m_macros; }
+  IWaitSource* waitSource(const std::string&) const override { return nullptr; }
   bool skipping() const override { return false; }
   bool automode() const override { return false; }
   void setAutomode(bool, bool) override {}

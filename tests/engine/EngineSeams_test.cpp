@@ -114,6 +114,7 @@ class LoggingParticipant : public IFrameParticipant {
   void update(std::uint32_t) override { m_log.push_back(m_name); }
   void keepAlive(std::uint32_t) override { m_log.push_back("keepAlive " + m_name); }
   void reset() override { m_log.push_back("reset " + m_name); }
+  void pause(bool paused) override { m_log.push_back((paused ? "pause " : "resume ") + m_name); }
 
  private:
   std::vector<std::string>& m_log;
@@ -173,6 +174,17 @@ TEST_F(EngineTest, ParticipantRegisteredDuringAFrameJoinsWhenItsSlotIsAhead) {
   EXPECT_EQ(events, std::vector<std::string>{"ahead"});
   run(1);
   EXPECT_EQ(events, (std::vector<std::string>{"ahead", "behind", "ahead"}));
+}
+
+// The avoid mode pauses every participant (sounds, videos) while it is on, once each way.
+TEST_F(EngineTest, AvoidModePausesTheParticipants) {
+  std::vector<std::string> events;
+  LoggingParticipant sound(events, "sound");
+  engine->registerFrameParticipant(&sound, FrameSlot::Sound);
+  engine->setAvoid(true);
+  engine->setAvoid(true);
+  engine->setAvoid(false);
+  EXPECT_EQ(events, (std::vector<std::string>{"pause sound", "resume sound"}));
 }
 
 }  // namespace

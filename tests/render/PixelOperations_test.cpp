@@ -154,9 +154,16 @@ TEST_F(PixelOperationsTest, EdgeCasesOfTheModes) {
 
 TEST(PixelColorTest, ParsesTheColourForms) {
   const std::pair<const char*, std::uint32_t> good[] = {
-      {"FF8000", 0xFFFF8000u},   {"80FF8000", 0x80FF8000u},   {"0x808080", 0xFF808080u},
-      {"0X808080", 0xFF808080u}, {"0x80FF0000", 0x80FF0000u}, {"00000000", 0u},
-      {"ff", 0x000000FFu},       {"0x1234", 0xFF001234u},
+      {"FF8000", 0xFFFF8000u},
+      {"80FF8000", 0x80FF8000u},
+      {"0x808080", 0xFF808080u},
+      {"0X808080", 0xFF808080u},
+      {"0x80FF0000", 0x80FF0000u},
+      {"00000000", 0u},
+      {"ff", 0x000000FFu},
+      // Six characters but four digits: like every colour of the tags, only six digits
+      // are opaque, so this one states alpha 0.
+      {"0x1234", 0x00001234u},
   };
   for (const auto& [text, value] : good) {
     std::uint32_t color = 1;
