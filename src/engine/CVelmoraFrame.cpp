@@ -7,8 +7,7 @@ namespace velmora {
 
 void CVelmora::update(std::uint32_t now) {
   m_now = static_cast<int>(now);
-  // Indexed: a participant may register another, which then joins this frame.
-  for (std::size_t i = 0; i < m_participants.size(); ++i) m_participants[i]->update(now);
+  forEachParticipant([now](IFrameParticipant& participant) { participant.update(now); });
   if (applyKeyActions()) return;
   runScriptLoop();
 }
@@ -150,6 +149,13 @@ bool CVelmora::stepWaiting() {
   if (status != STATUS_WAIT && handleWaitInputs()) return m_caret.status == STATUS_RUN;
   if (status == STATUS_CLICK_WAIT) {
     if (decided(IRoleInput::ROLE_DECIDE) || skipping()) {
+      // A click on text still appearing completes it; the next click goes on.
+      IWaitSource* text = waitSource(CCaret::kTextWait);
+      if (text && !m_caret.anyWaitFlag() && text->stillWaiting("")) {
+        text->skip("");
+        m_variables->setInt("s.clickskip", 1);
+        return false;
+      }
       // A click shortens the wait: what it waits for is finished at once.
       if (m_caret.anyWaitFlag()) {
         m_variables->setInt("s.clickskip", 1);
@@ -257,7 +263,7 @@ void CVelmora::drawFrame() {
 
 void CVelmora::modalFrame(std::uint32_t now) {
   m_now = static_cast<int>(now);
-  for (std::size_t i = 0; i < m_participants.size(); ++i) m_participants[i]->keepAlive(now);
+  forEachParticipant([now](IFrameParticipant& participant) { participant.keepAlive(now); });
 }
 
 void CVelmora::windowResized() {

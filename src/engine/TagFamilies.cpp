@@ -16,6 +16,7 @@
 #include "engine/CVarTagBridge.h"
 #include "engine/CVelmora.h"
 #include "engine/SoundInstall.h"
+#include "engine/TextInstall.h"
 #include "script/CVarTag.h"
 #include "script/IEngineSound.h"
 #include "script/IWaitSource.h"
@@ -147,6 +148,7 @@ const std::vector<TTagFamily>& engineTagFamilies() {
       {"transition", transitionFamily},
       {"layer", layerFamily},
       {"sound", soundFamily},
+      {"text", installText},
       {"event", eventFamily},
   };
   return families;

@@ -332,6 +332,72 @@ std::vector<TTagSchema> eventTags() {
   return tags;
 }
 
+// The font property's parameters, as "font" and "fontdefault" read them.
+Params fontParams() {
+  Params params;
+  for (const char* name : {"left", "top", "width", "height", "entireanchorx", "entireanchory", "entirerotate",
+                           "rotate", "spacetop", "spacemiddle", "spacebottom", "kerning", "rubykerning",
+                           "entirealpha", "alpha", "entirexscale", "entireyscale", "xscale", "yscale"})
+    params.push_back(opt(name, K::NUMBER));
+  for (const char* name : {"size", "rubysize"}) params.push_back(opt(name, K::INTEGER));
+  for (const char* name : {"color", "shadowcolor", "outlinecolor"}) params.push_back(opt(name, K::COLOR));
+  // A face may be a font file, a pre-rendered face or an installed one, so it is not checked as a file.
+  for (const char* name : {"face", "rubyface"}) params.push_back(opt(name, K::TEXT));
+  for (const char* name : {"anchorcenter", "visible", "vertical", "hung"})
+    params.push_back(opt(name, K::INTEGER));
+  params.push_back(opt("layermode", K::TEXT));
+  params.push_back(opt("align", K::TEXT));
+  params.push_back(opt("style", K::LIST));
+  return params;
+}
+
+std::vector<TTagSchema> textTags() {
+  return {
+      {"print",
+       "text",
+       "Prints text into the current message layer (what plain scenario text becomes).",
+       {opt("data", K::TEXT)}},
+      {"rt", "text", "Starts a new line.", {opt("omitblankline", K::FLAG, "0")}},
+      {"rp", "text", "Ends the page: the text goes (through the \"out\" tweens).", {opt("backlog", K::FLAG)}},
+      {"@", "text", "Starts the appearance tweens of the new text and waits for a click.", {}},
+      {"scein", "text", "Runs the \"show\" tweens over the whole text.", {}},
+      {"sceout", "text", "Runs the \"hide\" tweens over the whole text.", {}},
+      {"fontdefault", "text", "Changes the default font of new message layers and of fontinit.",
+       fontParams()},
+      {"fontinit", "text", "Returns the current message layer to the default font.", {}},
+      {"font", "text", "Changes the font of the text that follows (pushed unless stack=0).",
+       join(fontParams(), {opt("stack", K::FLAG, "1")})},
+      {"/font", "text", "Returns to the font before the last font tag.", {}},
+      {"scetween",
+       "text",
+       "Empties (mode=init) or extends (mode=add) a list of per-character text tweens.",
+       {opt("mode", K::TEXT), opt("type", K::TEXT), opt("param", K::TEXT), opt("ease", K::TEXT),
+        opt("diff", K::NUMBER), opt("delay", K::INTEGER, "0"), opt("time", K::INTEGER),
+        opt("msec", K::INTEGER), opt("randomdelay", K::FLAG)}},
+      {"prohibit",
+       "text",
+       "Sets the characters that may not begin (head) or end (foot) a line; empty restores the defaults.",
+       {opt("head", K::TEXT), opt("foot", K::TEXT)}},
+      {"indent",
+       "text",
+       "Sets the opening and closing characters that indent the lines between them.",
+       {opt("pair", K::TEXT), opt("nest", K::FLAG, "0"), opt("range", K::INTEGER, "0")}},
+      {"wordparts", "text", "Sets the characters that form unbreakable words.", {opt("parts", K::TEXT)}},
+      {"ruby", "text", "Starts a base text that gets the ruby text above it.", {opt("text", K::TEXT)}},
+      {"/ruby", "text", "Ends the ruby base text and places it as one unit.", {}},
+      {"chgmsg",
+       "text",
+       "Makes another message layer current (pushing the current one unless stack=0).",
+       {opt("id", K::TEXT), opt("stack", K::FLAG, "1"), opt("layered", K::FLAG)}},
+      {"/chgmsg", "text", "Returns to the message layer before the last chgmsg.", {}},
+      {"glyph",
+       "text",
+       "Sets the click-wait glyph layers of the current message layer and where they show.",
+       {opt("layer", K::LAYER), opt("left", K::INTEGER), opt("top", K::INTEGER), opt("rplayer", K::LAYER),
+        opt("rpleft", K::INTEGER), opt("rptop", K::INTEGER), opt("homing", K::FLAG)}},
+  };
+}
+
 // What the music and effect tags load and how they start.
 Params soundStartParams() {
   return {opt("file", K::SOUND), opt("buffer", K::INTEGER, "0"), opt("gain", K::INTEGER),
@@ -378,7 +444,8 @@ std::vector<TTagSchema> soundTags() {
 
 std::vector<TTagSchema> buildTagSchema() {
   std::vector<TTagSchema> all;
-  for (auto family : {controlTags(), systemTags(), modeTags(), layerTags(), eventTags(), soundTags()})
+  for (auto family :
+       {controlTags(), systemTags(), modeTags(), layerTags(), eventTags(), soundTags(), textTags()})
     all.insert(all.end(), family.begin(), family.end());
   // A handler may be a tag or macro: the other parameters of the tag that installs it
   // are its parameters.

@@ -61,6 +61,19 @@ CMessageLayer::CPage CMessageLayer::endPage() {
   return page;
 }
 
+void CMessageLayer::restorePageStart() {
+  if (!m_pageStartFonts.empty()) {
+    m_fonts = m_pageStartFonts;
+    makeTopCurrent();
+  }
+  const std::array<CScriptBlock, SETTING_KIND_COUNT> committed = m_committed;
+  const std::array<CScriptBlock, SETTING_KIND_COUNT> pending = m_pending;
+  if (!committed[SETTING_PROHIBIT].name().empty()) applyProhibit(committed[SETTING_PROHIBIT]);
+  if (!committed[SETTING_WORDPARTS].name().empty()) applyWordParts(committed[SETTING_WORDPARTS]);
+  if (!committed[SETTING_INDENT].name().empty()) applyIndent(committed[SETTING_INDENT]);
+  m_pending = pending;
+}
+
 void CMessageLayer::applyProhibit(const CScriptBlock& block) {
   const int mode = m_text->getCharsetMode();
   m_text->setProhibit(textCharacterSet(mode, block.get("head")), textCharacterSet(mode, block.get("foot")));

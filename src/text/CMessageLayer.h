@@ -66,6 +66,10 @@ class CMessageLayer : public ISerializable {
   // pending settings blocks become the committed ones.
   CPage endPage();
 
+  // After a load: the fonts and committed settings as the page began, so that replaying
+  // the record rebuilds the page's text.
+  void restorePageStart();
+
   // --- Line-breaking settings ("prohibit", "wordparts", "indent"); each block is also
   // kept as the pending one of its kind.
   void applyProhibit(const CScriptBlock& block);

@@ -61,6 +61,7 @@ class CMessageText {
   CMessageLayer* find(const std::string& id);
   const std::map<std::string, CEntry>& layers() const { return m_layers; }
   const std::vector<std::string>& layerStack() const { return m_stack; }
+  void setLayerStack(std::vector<std::string> stack) { m_stack = std::move(stack); }
   CFontProperty& defaultFont() { return m_defaultFont; }
   bool inRuby() const { return m_rubyMode; }
 

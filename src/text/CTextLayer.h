@@ -126,6 +126,8 @@ class CTextLayer : public CDisplayObject {
   void finishTweensAndUnarrange();
   bool tweensDone() const;
   bool leavingTweensDone() const;
+  // The removal tweens of the last page clear jump to their end.
+  void finishLeavingTweens();
 
   // Recomputes every position (skipped while arranged).
   void arrange();

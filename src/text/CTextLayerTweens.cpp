@@ -172,6 +172,12 @@ bool CTextLayer::leavingTweensDone() const {
                       [this](int id) { return m_tweens.contains(id); });
 }
 
+void CTextLayer::finishLeavingTweens() {
+  std::vector<int> ids;
+  ids.swap(m_leavingTweens);
+  m_tweens.finishEach(std::move(ids));
+}
+
 // Lines whose removal tweens have all ended are no longer drawn; ids of ended tweens
 // of the current text are forgotten, so the list does not grow page after page.
 void CTextLayer::dropLeavingLines() {

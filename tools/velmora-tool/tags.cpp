@@ -33,6 +33,10 @@ const TFamily kFamilies[] = {
     {"sound", "Sound",
      "Music (one channel, with cross-fades) and effects (channels named by id); gain runs 0 to 1000, "
      "pan -1000 (left) to 1000 (right), times are milliseconds."},
+    {"text", "Text",
+     "Message layers: text, ruby, fonts, line-breaking rules, per-character tweens and the click-wait glyph. "
+     "Plain scenario text is the print tag; @ in the text is the click-wait tag. Text goes to the message "
+     "layer \"\" until a chgmsg names another."},
 };
 
 std::string escapeCell(const std::string& text) {
