@@ -7,6 +7,14 @@
 #include <memory>
 #include <set>
 
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig itself loses a small block while it matches against Debian's default
+// configuration (a bare match in a C program shows the same 288 bytes). The leak
+// checker of sanitized builds is told to ignore what fontconfig allocates, so that our
+// own leaks still fail the tests of every program that matches system fonts.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
+
 namespace velmora::platform {
 
 namespace {

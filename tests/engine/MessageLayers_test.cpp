@@ -56,10 +56,12 @@ class MessageLayersTest : public EngineTest {
 };
 
 TEST_F(MessageLayersTest, SavedLayersComeBackInAFreshEngine) {
+  // Every layer draws with the committed face, never an installed one.
   startWithStage(
       ScriptBuilder()
+          .tag("fontdefault", {{"face", kFont}, {"rubyface", kFont}})
           .tag("chgmsg", {{"id", "a"}})
-          .tag("font", {{"size", "30"}, {"face", kFont}})
+          .tag("font", {{"size", "30"}})
           .tag("scetween",
                {{"mode", "add"}, {"type", "in"}, {"param", "alpha"}, {"diff", "-255"}, {"time", "100"}})
           .tag("print", {{"data", "abc"}})
@@ -93,7 +95,11 @@ TEST_F(MessageLayersTest, SavedLayersComeBackInAFreshEngine) {
 
 TEST_F(MessageLayersTest, DamagedChunkIsRefusedAndTheTextGoesOn) {
   enableLog(2);
-  startWithStage(ScriptBuilder().tag("print", {{"data", "abc"}}).tag("wait", {{"time", "100000"}}));
+  startWithStage(ScriptBuilder()
+                     .tag("fontdefault", {{"face", kFont}, {"rubyface", kFont}})
+                     .tag("fontinit")
+                     .tag("print", {{"data", "abc"}})
+                     .tag("wait", {{"time", "100000"}}));
   CSaveChunks chunks;
   struct Broken : ISaveParticipant {
     std::string saveId() const override { return "messages"; }

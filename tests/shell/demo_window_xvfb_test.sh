@@ -39,7 +39,14 @@ wait_for_log "title screen ready" 300 1 || fail "the title screen never came up"
 # The start button: 320 by 72 pixels at 480, 380.
 click_in_window "$wid" 640 416
 wait_for_log "to the street" 300 1 || fail "the start button did not react"
-wait_for_log "title screen ready" 600 2 || fail "the title did not come back"
+# The story scene after the street waits for a click on each page: click beside the
+# buttons until the title is back.
+back=0
+for i in $(seq 90); do
+  wait_for_log "title screen ready" 10 2 && { back=1; break; }
+  click_in_window "$wid" 100 650
+done
+[ "$back" = 1 ] || fail "the title did not come back"
 xdotool key --clearmodifiers alt+F4
 wait_for_exit "$pid" 300 || fail "the windowed demo failed ($?)"
 if grep -n '): \[' "$work/log"; then echo "the demo logged errors"; exit 1; fi

@@ -61,7 +61,7 @@ TEST(COpenAlOutput, WaveWriterHearsThePanAndTheEndOfAFade) {
   const std::string folder = scratchFolder("openal");
   const std::string written = folder + "/out.wav";
   writeBytes(folder + "/alsoft.conf",
-             "[general]\nchannels = stereo\nfrequency = 44100\nsample-type = int16\n"
+             "[general]\nchannels = stereo\nfrequency = 44100\nsample-type = int16\ndither = false\n"
              "[wave]\nfile = " +
                  written + "\n");
   setenv("ALSOFT_DRIVERS", "wave", 1);
@@ -107,24 +107,26 @@ TEST(COpenAlOutput, WaveWriterHearsThePanAndTheEndOfAFade) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
       }
     };
-    runUntilWritten(600);
+    // The device writes silence until the source starts, which a loaded machine delays:
+    // the fade waits long enough for the looping tone to be heard before it.
+    runUntilWritten(1200);
     fadeAt = writtenMs();
     player.setVolume(0);
     runUntilWritten(fadeAt + 300);
   }
   unsetenv("ALSOFT_DRIVERS");
   unsetenv("ALSOFT_CONF");
-  ASSERT_GE(fadeAt, 600) << "the device wrote too little in 20 s";
+  ASSERT_GE(fadeAt, 1200) << "the device wrote too little in 20 s";
 
   const std::string pcm = dataChunk(readBytes(written));
   const double seconds = pcm.size() / (44100.0 * 4);
   EXPECT_GT(seconds, 0.8);
-  EXPECT_LT(seconds, 3.0);
+  EXPECT_LT(seconds, 4.0);
   // Where the tone begins in the file depends on the device's start-up: levels are
   // taken from there on.
   int onset = 0;
-  while (onset < 1000 && levels(pcm, 44100, onset, onset + 5).right < 1000) onset += 5;
-  ASSERT_LT(onset, 400) << "the tone never started";
+  while (onset < fadeAt && levels(pcm, 44100, onset, onset + 5).right < 1000) onset += 5;
+  ASSERT_LT(onset + 160, fadeAt) << "the tone did not start well before the fade";
   const Levels playing = levels(pcm, 44100, onset + 10, onset + 160);
   const int end = static_cast<int>(seconds * 1000);
   // A mix period and the writer's buffer may still hold sound mixed before the fade.

@@ -25,9 +25,11 @@ std::vector<int> alphaOf(const TGlyphCell& cell) {
 class FontGlyphSourceTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // A face that is no file is looked for among the installed ones.
+    test::useTestFontConfiguration();
     CGlyphCache::instance().resetForTests();
-    renderer = CFontRenderer::create(CharsetUtf8, std::make_shared<test::FolderFactory>(test::demoFontFolder()),
-                                     nullptr);
+    renderer = CFontRenderer::create(CharsetUtf8,
+                                     std::make_shared<test::FolderFactory>(test::demoFontFolder()), nullptr);
     glyphs = std::make_shared<CFontGlyphSource>(renderer);
   }
   // A text layer over the source with the face at size 20 and no ruby row.
