@@ -7,6 +7,7 @@
 // runs free everything between parses and so measure that fresh-memory path. The
 // "WarmHeap" runs keep freed memory in the process, as a long-running engine does.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -14,12 +15,16 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/EngineServices.h"
+#include "file/CFile.h"
 #include "file/Charset.h"
 #include "platform/ProcessStats.h"
+#include "script/CScriptStore.h"
 #include "script/CVelmoraParser.h"
 
 #if defined(__GLIBC__)
@@ -118,8 +123,47 @@ void parseScenario(benchmark::State& state, int charset, bool warmHeap) {
   state.counters["script_MB"] = static_cast<double>(script.size()) / (1 << 20);
 }
 
-// What a game meets when it jumps to a new 1 MB scenario: the first parse of a process,
-// so the blocks land in memory it has never touched. Each iteration forks a fresh
+// One scenario file held in memory: every name opens it.
+class ScenarioFile : public velmora::CFile {
+ public:
+  explicit ScenarioFile(const std::string& text) : m_text(text) {}
+  bool open(const char* name) override {
+    m_position = 0;
+    m_open = name != nullptr;
+    return !m_open;
+  }
+  int read(void* buffer, unsigned count) override {
+    const std::size_t n = m_open ? std::min<std::size_t>(count, m_text.size() - m_position) : 0;
+    std::memcpy(buffer, m_text.data() + m_position, n);
+    m_position += n;
+    return int(n);
+  }
+  int tell() override { return m_open ? int(m_position) : -1; }
+  int size() override { return m_open ? int(m_text.size()) : -1; }
+  int close() override {
+    m_open = false;
+    return 0;
+  }
+  bool isOpen() const override { return m_open; }
+
+ private:
+  const std::string& m_text;
+  std::size_t m_position = 0;
+  bool m_open = false;
+};
+
+class ScenarioFiles : public velmora::CFileFactory {
+ public:
+  explicit ScenarioFiles(const std::string& text) : m_text(text) {}
+  std::shared_ptr<velmora::CFile> create() override { return std::make_shared<ScenarioFile>(m_text); }
+
+ private:
+  const std::string& m_text;
+};
+
+// What a game meets when it jumps to a new 1 MB scenario: the engine's script store
+// reads the file and parses it, the first parse of a process, so the text and the
+// blocks land in memory it has never touched. Each iteration forks a fresh
 // process whose heap has never held a parse (this benchmark runs first) and times its
 // one parse there. On a busy machine the wall time of one such parse swings with the
 // scheduler, so the iteration time is the child thread's CPU time (page faults
@@ -127,8 +171,14 @@ void parseScenario(benchmark::State& state, int charset, bool warmHeap) {
 // time spent waiting for a CPU are reported beside it: a wall time far above the CPU
 // time, with the difference in "queued", is the machine being busy, not the parser.
 struct ColdParse {
-  double cpu = 0, wall = 0, queued = 0;
+  double cpu = 0, wall = 0, queued = 0, faults = 0;
 };
+
+long minorFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_minflt;
+}
 
 bool parseInFreshProcess(const std::string& script, ColdParse& result) {
   int channel[2];
@@ -137,21 +187,28 @@ bool parseInFreshProcess(const std::string& script, ColdParse& result) {
   if (child < 0) return false;
   if (child == 0) {
     close(channel[0]);
+    velmora::CScriptStore store(velmora::CharsetUtf8, std::make_shared<ScenarioFiles>(script),
+                                velmora::makeEngineServices().parser);
     double runningBefore = 0, queuedBefore = 0, runningAfter = 0, queuedAfter = 0;
     velmora::platform::threadSchedulerSeconds(runningBefore, queuedBefore);
     timespec cpuBefore{}, cpuAfter{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuBefore);
+    const long faultsBefore = minorFaults();
     const auto wallBefore = std::chrono::steady_clock::now();
-    auto parser = parseOnce(script, velmora::CharsetUtf8);
+    std::string name = "scenario";
+    const bool failed = store.load(name);
     const auto wallAfter = std::chrono::steady_clock::now();
+    const long faultsAfter = minorFaults();
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuAfter);
     velmora::platform::threadSchedulerSeconds(runningAfter, queuedAfter);
-    benchmark::DoNotOptimize(parser->blocks().size());
+    const auto* blocks = store.blocks(name);
+    if (failed || blocks == nullptr || blocks->empty()) _exit(1);
     ColdParse measured;
     measured.cpu =
         double(cpuAfter.tv_sec - cpuBefore.tv_sec) + double(cpuAfter.tv_nsec - cpuBefore.tv_nsec) / 1e9;
     measured.wall = std::chrono::duration<double>(wallAfter - wallBefore).count();
     measured.queued = queuedAfter - queuedBefore;
+    measured.faults = double(faultsAfter - faultsBefore);
     const bool written = write(channel[1], &measured, sizeof measured) == ssize_t(sizeof measured);
     _exit(written ? 0 : 1);
   }
@@ -171,7 +228,7 @@ double median(std::vector<double> values) {
 
 void BM_ParseOneMegabyteFirstInProcess(benchmark::State& state) {
   const std::string script = utf8Scenario(std::size_t(1) << 20);
-  std::vector<double> cpu, wall, queued;
+  std::vector<double> cpu, wall, queued, faults;
   for (auto _ : state) {
     ColdParse parse;
     if (!parseInFreshProcess(script, parse)) {
@@ -182,11 +239,13 @@ void BM_ParseOneMegabyteFirstInProcess(benchmark::State& state) {
     cpu.push_back(parse.cpu * 1000);
     wall.push_back(parse.wall * 1000);
     queued.push_back(parse.queued * 1000);
+    faults.push_back(parse.faults);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(script.size()));
   state.counters["cpu_ms_median"] = median(cpu);
   state.counters["wall_ms_median"] = median(wall);
   state.counters["queued_ms_median"] = median(queued);
+  state.counters["page_faults_median"] = median(faults);
 }
 
 void BM_ParseUtf8Scenario(benchmark::State& state) {

@@ -11,10 +11,10 @@ namespace velmora {
 
 namespace {
 
-void parseScenario(const std::string& bytes, int charset, CScriptStore::ParsedScript& out) {
+void parseScenario(std::string bytes, int charset, CScriptStore::ParsedScript& out) {
   CVelmoraParser parser;
   parser.setCharset(charset);
-  parser.setText(bytes);
+  parser.setText(std::move(bytes));
   parser.parse();
   out.blocks = parser.takeBlocks();
   out.labels = parser.labels();

@@ -88,12 +88,46 @@ char* growHeap() {
   while (count > 0) std::free(probes[--count]);
   return grew ? before : highest;
 }
+
+// The fill begins at the start of the heap's free top, below the first large-page
+// boundary of the fresh memory: that stretch (up to 2 MB) would be faulted in page by
+// page, which in virtual machines costs more than the parse that fills it. A filler
+// block from the start of the top to the boundary moves the fill onto large pages; its
+// own pages are never touched. Returns the filler, or nullptr when none was needed or
+// the allocator did not take it from the top.
+void* fillUpToLargePage(char* freshFrom) {
+  const auto boundary = (reinterpret_cast<std::uintptr_t>(freshFrom) + kLargePage - 1) & ~(kLargePage - 1);
+  // The probes went back into the top, so a probe now comes from where the top begins.
+  void* const probe = std::malloc(kProbeBytes);
+  if (probe == nullptr) return nullptr;
+  const auto topStart = reinterpret_cast<std::uintptr_t>(probe);
+  std::free(probe);
+  if (topStart >= boundary) return nullptr;
+  void* const filler = std::malloc(boundary - topStart);
+  if (filler == nullptr) return nullptr;
+  // Kept only when the next block of that size now begins on the boundary.
+  void* const next = std::malloc(kProbeBytes);
+  const auto nextStart = reinterpret_cast<std::uintptr_t>(next);
+  const bool onBoundary = next != nullptr && nextStart >= boundary && nextStart - boundary < 64;
+  std::free(next);
+  if (onBoundary) return filler;
+  std::free(filler);
+  return nullptr;
+}
+
+// Reservations do not nest: an inner one (a parse inside a load that reserved for both)
+// leaves the outer one in charge.
+thread_local bool t_reserving = false;
 }  // namespace
 
 LargePageHeapReservation::LargePageHeapReservation(std::size_t bytes) {
-  if (bytes < kWorthwhileBytes) return;
+  if (bytes < kWorthwhileBytes || t_reserving) return;
   fixHeapThresholds();
-  const std::size_t pad = bytes < static_cast<std::size_t>(INT_MAX) ? bytes : static_cast<std::size_t>(INT_MAX);
+  // Two large pages more: the fill starts at the first large-page boundary of the fresh
+  // memory, and the last, partial large page at the heap's end gets small pages.
+  const std::size_t padded = bytes + 2 * kLargePage;
+  const std::size_t pad =
+      padded < static_cast<std::size_t>(INT_MAX) ? padded : static_cast<std::size_t>(INT_MAX);
   mallopt(M_TOP_PAD, static_cast<int>(pad));
   char* const freshFrom = growHeap();
   char* const end = heapEnd();
@@ -102,12 +136,17 @@ LargePageHeapReservation::LargePageHeapReservation(std::size_t bytes) {
     return;
   }
   adviseLargePages(freshFrom, static_cast<std::size_t>(end - freshFrom));
+  m_filler = fillUpToLargePage(freshFrom);
   m_prepared = true;
+  t_reserving = true;
 }
 
 LargePageHeapReservation::~LargePageHeapReservation() {
+  if (!m_prepared) return;
+  std::free(m_filler);
   // Until now a free that shrinks the heap would have kept the whole pad.
-  if (m_prepared) mallopt(M_TOP_PAD, kDefaultTopPad);
+  mallopt(M_TOP_PAD, kDefaultTopPad);
+  t_reserving = false;
 }
 #else
 LargePageHeapReservation::LargePageHeapReservation(std::size_t bytes) {

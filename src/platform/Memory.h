@@ -23,7 +23,9 @@ void adviseLargePages(void* data, std::size_t bytes);
 // only address space until it is used, and what the fill leaves unused goes back to the
 // system when later frees shrink the heap. Where the allocator is not the C library's
 // own (sanitizer builds, other systems) or the heap cannot grow, it does nothing.
-// Reservations are not meant to overlap.
+// While one reservation is alive on a thread, further ones there do nothing, so a caller
+// can reserve for a whole load (reading a file, then parsing it) around a parse that
+// reserves for itself.
 class LargePageHeapReservation {
  public:
   explicit LargePageHeapReservation(std::size_t bytes);
@@ -39,6 +41,7 @@ class LargePageHeapReservation {
 
  private:
   bool m_prepared = false;
+  [[maybe_unused]] void* m_filler = nullptr;  // holds the small-page start of the fresh memory
 };
 
 }  // namespace velmora::platform

@@ -136,13 +136,6 @@ void CScriptParser::parse() {
   if (m_end != m_text.data() + m_text.size()) onZeroByte(m_line);
 }
 
-std::size_t CScriptParser::takeCharacter(const char* p) {
-  const auto lead = static_cast<unsigned char>(*p);
-  const std::size_t length = characterAt(p);
-  if (m_isInvalidLead[lead] || length < m_characterLength[lead]) onInvalidCharacter(m_line);
-  return length;
-}
-
 void CScriptParser::parseInserted(const std::string& text) {
   if (m_inserting || text.empty()) return;
   m_inserting = true;

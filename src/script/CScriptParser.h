@@ -104,8 +104,14 @@ class CScriptParser {
       if (!m_isTrail[static_cast<unsigned char>(p[i])]) return i;
     return length;
   }
-  // characterAt for a character of text or a tag; reports an invalid one.
-  std::size_t takeCharacter(const char* p);
+  // characterAt for a character of text or a tag; reports an invalid one. Inline: text
+  // of multi-byte characters passes through here once per character.
+  std::size_t takeCharacter(const char* p) {
+    const auto lead = static_cast<unsigned char>(*p);
+    const std::size_t length = characterAt(p);
+    if (m_isInvalidLead[lead] || length < m_characterLength[lead]) onInvalidCharacter(m_line);
+    return length;
+  }
   void consumeNewline() {
     ++m_position;
     ++m_line;

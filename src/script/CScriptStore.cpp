@@ -1,19 +1,22 @@
 // Loading and caching of scenario files.
 #include "script/CScriptStore.h"
 
+#include <algorithm>
+
 #include "file/CFile.h"
 #include "file/Charset.h"
+#include "platform/Memory.h"
 
 namespace velmora {
 
 CScriptStore::CScriptStore(int charset, std::shared_ptr<CFileFactory> files, Parser parser)
     : m_charset(charset), m_files(std::move(files)), m_parser(std::move(parser)) {}
 
-bool CScriptStore::readFile(const std::string& name, std::string& bytes) const {
-  if (!m_files) return false;
+std::shared_ptr<CFile> CScriptStore::openFile(const std::string& name) const {
+  if (!m_files) return nullptr;
   std::shared_ptr<CFile> file = m_files->create();
-  if (!file || file->open(name.c_str())) return false;
-  return file->readAll(bytes);
+  if (!file || file->open(name.c_str())) return nullptr;
+  return file;
 }
 
 bool CScriptStore::load(std::string& name) {
@@ -23,13 +26,22 @@ bool CScriptStore::load(std::string& name) {
     name = withExtension;
     return false;
   }
-  std::string bytes;
-  if (!readFile(name, bytes)) {
-    if (!readFile(withExtension, bytes)) return true;
+  std::shared_ptr<CFile> file = openFile(name);
+  if (!file) {
+    file = openFile(withExtension);
+    if (!file) return true;
     name = withExtension;
   }
+  // The first big script of a run lands in memory the process has never touched; one
+  // reservation for reading and parsing it backs both with large pages (the parser's
+  // own reservation then stands aside).
+  const platform::LargePageHeapReservation freshHeap(kHeapBytesPerFileByte *
+                                                     static_cast<std::size_t>(std::max(0, file->size())));
+  std::string bytes;
+  file->readAll(bytes);
+  file->close();
   ParsedScript script;
-  if (m_parser) m_parser(bytes, m_charset, script);
+  if (m_parser) m_parser(std::move(bytes), m_charset, script);
   for (CScriptBlock& block : script.blocks) {
     if (block.name() != "lua") continue;
     // Without a Lua state the block keeps its code and does nothing when reached.

@@ -14,6 +14,7 @@
 
 namespace velmora {
 
+class CFile;
 class CFileFactory;
 
 class CScriptStore {
@@ -26,8 +27,9 @@ class CScriptStore {
     Labels labels;
     std::vector<std::string> errors;  // "(line): message", prefixed with the file when logged
   };
-  // Turns a file's bytes into blocks; text and pre-compiled forms alike.
-  using Parser = std::function<void(const std::string& bytes, int charset, ParsedScript& out)>;
+  // Turns a file's bytes into blocks; text and pre-compiled forms alike. The bytes are
+  // handed over, so a parser that keeps its text need not copy it.
+  using Parser = std::function<void(std::string bytes, int charset, ParsedScript& out)>;
   // Runs the code of a "lua" block when its file loads; returns an error text or "".
   using LuaRunner = std::function<std::string(const std::string& code, const std::string& file)>;
   // Receives the loader's messages (level, text), already in the engine charset.
@@ -61,7 +63,12 @@ class CScriptStore {
   CFileFactory& files() const { return *m_files; }
 
  private:
-  bool readFile(const std::string& name, std::string& bytes) const;
+  // The open file of that name, or nullptr.
+  std::shared_ptr<CFile> openFile(const std::string& name) const;
+
+  // What reading a file and parsing it place on the heap at once, per byte of the file:
+  // the bytes themselves and the blocks, parameters and strings made from them.
+  static constexpr std::size_t kHeapBytesPerFileByte = 9;
 
   int m_charset;
   std::shared_ptr<CFileFactory> m_files;

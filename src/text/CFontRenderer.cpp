@@ -70,12 +70,11 @@ void CFontRenderer::logFailedFace(const std::string& face, std::uint8_t size) co
 CClippedSurface CFontRenderer::getChar(std::uint32_t code, std::uint32_t color, std::uint32_t shadowColor,
                                        std::uint32_t outlineColor) {
   if (!m_current || code == 0) return {};
-  const GlyphKey key{m_faceName, color, shadowColor, outlineColor,
-                     GlyphKey::makeCodeWord(m_style, m_size, code)};
+  GlyphKey key{m_faceName, color, shadowColor, outlineColor, GlyphKey::makeCodeWord(m_style, m_size, code)};
   CGlyphCache& cache = CGlyphCache::instance();
   if (const CClippedSurface* cached = cache.find(key)) return *cached;
   CClippedSurface cell = drawCell(code, color, shadowColor, outlineColor);
-  if (!cell.empty()) cache.insert(key, cell);
+  if (!cell.empty()) cache.insert(std::move(key), CClippedSurface(cell));
   return cell;
 }
 

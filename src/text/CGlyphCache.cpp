@@ -90,6 +90,15 @@ void CGlyphCache::insert(const GlyphKey& key, const CClippedSurface& cell) {
   m_entries.push_back({key, cell});
 }
 
+void CGlyphCache::insert(GlyphKey&& key, CClippedSurface&& cell) {
+  const auto [found, added] = m_index.try_emplace(key, m_entries.size());
+  if (!added) {
+    m_entries[found->second].cell = std::move(cell);
+    return;
+  }
+  m_entries.push_back({std::move(key), std::move(cell)});
+}
+
 void CGlyphCache::forEach(const std::function<void(const GlyphKey&, const CClippedSurface&)>& visit) const {
   for (const Entry& entry : m_entries) visit(entry.key, entry.cell);
 }

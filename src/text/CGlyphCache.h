@@ -46,6 +46,8 @@ class CGlyphCache {
   const CClippedSurface* find(const GlyphKey& key) const;
   // Adds the cell, or replaces the cell of a key already present (keeping its place).
   void insert(const GlyphKey& key, const CClippedSurface& cell);
+  // The same, taking the key and cell over (a cell just drawn).
+  void insert(GlyphKey&& key, CClippedSurface&& cell);
   std::size_t size() const { return m_entries.size(); }
   // Visits every entry in cache order.
   void forEach(const std::function<void(const GlyphKey&, const CClippedSurface&)>& visit) const;

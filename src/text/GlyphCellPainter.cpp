@@ -12,29 +12,30 @@ namespace velmora {
 
 namespace {
 
-// Pixel access to the cell through row pointers taken once; everything outside the
-// cell is ignored.
+// Pixel access to the cell; everything outside the cell is ignored. Rows are asked of
+// the surface as they are needed: a cell is painted once, so a table of row pointers
+// would cost an allocation per glyph for nothing.
 class CellPixels {
  public:
-  CellPixels(ISurface& surface, const TRect<int>& cell) : m_width(cell.width), m_height(cell.height) {
-    m_rows.reserve(std::size_t(std::max(0, m_height)));
-    for (int y = 0; y < m_height; ++y) {
-      std::uint8_t* row = surface.getRow(cell.top + y);
-      m_rows.push_back(row == nullptr ? nullptr : row + std::size_t(cell.left) * 4);
-    }
-  }
+  CellPixels(ISurface& surface, const TRect<int>& cell)
+      : m_surface(surface), m_left(cell.left), m_top(cell.top), m_width(cell.width), m_height(cell.height) {}
   int width() const { return m_width; }
   int height() const { return m_height; }
   std::uint8_t* at(int x, int y) {
-    if (x < 0 || y < 0 || x >= m_width || y >= m_height || m_rows[std::size_t(y)] == nullptr) return nullptr;
-    return m_rows[std::size_t(y)] + std::size_t(x) * 4;
+    if (x < 0 || x >= m_width) return nullptr;
+    std::uint8_t* const line = row(y);
+    return line == nullptr ? nullptr : line + std::size_t(x) * 4;
   }
   // The row y of the cell (nullptr outside it).
-  std::uint8_t* row(int y) { return y < 0 || y >= m_height ? nullptr : m_rows[std::size_t(y)]; }
+  std::uint8_t* row(int y) {
+    if (y < 0 || y >= m_height) return nullptr;
+    std::uint8_t* const line = m_surface.getRow(m_top + y);
+    return line == nullptr ? nullptr : line + std::size_t(m_left) * 4;
+  }
 
  private:
-  int m_width, m_height;
-  std::vector<std::uint8_t*> m_rows;
+  ISurface& m_surface;
+  int m_left, m_top, m_width, m_height;
 };
 
 void writePixel(std::uint8_t* pixel, std::uint32_t color, int alpha) {

@@ -1,9 +1,12 @@
 // The heap reservation on the C library's allocator: allocations after it land in heap
 // memory offered large pages, and the heap shrinks back once the reservation is over.
 // Built without sanitizers (see CMakeLists.txt), since they replace that allocator.
-#include "platform/Memory.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/Memory.h"
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <unistd.h>
 
 #include <cstdint>
@@ -55,6 +58,25 @@ TEST(LargePageHeapReservationTest, SmallFillsAreLeftToTheHeap) {
 }
 
 #if defined(__GLIBC__)
+// The fresh memory below its first large-page boundary would be faulted in page by page:
+// the fill has to begin on the boundary. First of the tests that allocate, while the
+// heap holds no freed blocks that the allocator could hand out instead.
+TEST(LargePageHeapReservationTest, FillBeginsOnALargePage) {
+  if (!largePagesOnOffer()) GTEST_SKIP() << "this system offers no transparent huge pages";
+  constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
+  void* block = nullptr;
+  {
+    const LargePageHeapReservation reservation(16 * kMegabyte);
+    ASSERT_TRUE(reservation.prepared());
+    block = std::malloc(kMegabyte);
+    // Only the allocator's bookkeeping lies between the boundary and the block.
+    EXPECT_LT(reinterpret_cast<std::uintptr_t>(block) % kLargePage, std::uintptr_t{64}) << block;
+    EXPECT_NE(mappingFlags(block).find(" hg"), std::string::npos) << mappingFlags(block);
+  }
+  std::free(block);
+  malloc_trim(0);  // the next test starts from a heap without a large free top
+}
+
 TEST(LargePageHeapReservationTest, AllocationsLandInAdvisedHeapThatShrinksAfterwards) {
   if (!largePagesOnOffer()) GTEST_SKIP() << "this system offers no transparent huge pages";
   constexpr std::size_t kReserved = 128 * kMegabyte;
@@ -78,6 +100,18 @@ TEST(LargePageHeapReservationTest, AllocationsLandInAdvisedHeapThatShrinksAfterw
   // Freeing a big block next to the top lets the allocator give the unused pad back.
   std::free(big);
   EXPECT_LT(static_cast<std::size_t>(heapEnd() - before), kReserved / 2);
+}
+
+TEST(LargePageHeapReservationTest, AnInnerReservationLeavesTheOuterInCharge) {
+  if (!largePagesOnOffer()) GTEST_SKIP() << "this system offers no transparent huge pages";
+  {
+    const LargePageHeapReservation outer(16 * kMegabyte);
+    ASSERT_TRUE(outer.prepared());
+    const LargePageHeapReservation inner(16 * kMegabyte);
+    EXPECT_FALSE(inner.prepared());
+  }
+  const LargePageHeapReservation later(16 * kMegabyte);
+  EXPECT_TRUE(later.prepared());
 }
 #endif
 
