@@ -96,9 +96,9 @@ void CVelmora::installTagFamilies(const std::function<void(CVelmora& engine)>& e
   if (extension) extension(*this);
 }
 
-// The frame's fixed order: tweens advance, input is sampled (not under a dialog), the
-// stage runs its logic pass, the engine's own bookkeeping and deferred calls run, the
-// cursor follows its rules; then come the subsystems in their registration order.
+// The engine's own places in the frame's order: tweens advance, input is sampled (not
+// under a dialog), the stage runs its logic pass, the engine's bookkeeping and deferred
+// calls run, the cursor follows its rules. Subsystems fill the slots between and after.
 void CVelmora::registerFrameSteps() {
   CTweenRegistry& tweens = CTweenRegistry::instance();
   tweens.setEndReport([this](const CTweenRegistry::Handler& handler) {
@@ -106,39 +106,45 @@ void CVelmora::registerFrameSteps() {
     for (const auto& entry : handler) block.set(entry.first, entry.second);
     onEvent(0, true, block);
   });
-  m_frameSteps.push_back(std::make_unique<CFrameStep>([&tweens](std::uint32_t now) { tweens.update(now); }));
+  addFrameStep(FrameSlot::Tweens,
+               std::make_unique<CFrameStep>([&tweens](std::uint32_t now) { tweens.update(now); }));
   if (m_input) {
-    m_frameSteps.push_back(std::make_unique<CFrameStep>(
-        [this](std::uint32_t now) {
-          if (m_caret.status != STATUS_DIALOG) m_input->update(static_cast<int>(now));
-        },
-        nullptr,
-        [this] {
-          m_input->resetRoles();
-          m_input->showCursor();
-        }));
+    addFrameStep(FrameSlot::Input, std::make_unique<CFrameStep>(
+                                       [this](std::uint32_t now) {
+                                         if (m_caret.status != STATUS_DIALOG)
+                                           m_input->update(static_cast<int>(now));
+                                       },
+                                       nullptr,
+                                       [this] {
+                                         m_input->resetRoles();
+                                         m_input->showCursor();
+                                       }));
   }
   if (m_stage) {
     auto logicPass = [this](std::uint32_t) { m_stage->updateFrame(); };
-    m_frameSteps.push_back(std::make_unique<CFrameStep>(logicPass, logicPass, [this] {
-      // The boot script starts on an empty stage.
-      m_hideMode.forget();
-      m_stage->discardLayers();
-      m_layerRecords->clear();
-    }));
+    addFrameStep(FrameSlot::Stage, std::make_unique<CFrameStep>(logicPass, logicPass, [this] {
+                   // The boot script starts on an empty stage.
+                   m_hideMode.forget();
+                   m_stage->discardLayers();
+                   m_layerRecords->clear();
+                 }));
   }
-  m_frameSteps.push_back(std::make_unique<CFrameStep>([this](std::uint32_t) { frameBookkeeping(); }));
-  m_bookkeepingStep = m_frameSteps.back().get();
+  addFrameStep(FrameSlot::Bookkeeping,
+               std::make_unique<CFrameStep>([this](std::uint32_t) { frameBookkeeping(); }));
   if (m_input) {
-    m_frameSteps.push_back(std::make_unique<CFrameStep>(
-        [this](std::uint32_t now) { m_input->updateCursor(static_cast<int>(now)); }));
+    addFrameStep(FrameSlot::Cursor, std::make_unique<CFrameStep>([this](std::uint32_t now) {
+                   m_input->updateCursor(static_cast<int>(now));
+                 }));
   }
-  for (const auto& step : m_frameSteps) m_participants.push_back(step.get());
 }
 
-void CVelmora::registerEarlyFrameParticipant(IFrameParticipant* participant) {
-  const auto bookkeeping = std::find(m_participants.begin(), m_participants.end(), m_bookkeepingStep);
-  m_participants.insert(bookkeeping, participant);
+void CVelmora::addFrameStep(FrameSlot slot, std::unique_ptr<CFrameStep> step) {
+  registerFrameParticipant(step.get(), slot);
+  m_frameSteps.push_back(std::move(step));
+}
+
+void CVelmora::registerFrameParticipant(IFrameParticipant* participant, FrameSlot slot) {
+  m_participants[static_cast<std::size_t>(slot)].push_back(participant);
 }
 
 bool CVelmora::readSaveState(const CSerializer::Image& image) {
@@ -197,7 +203,7 @@ void CVelmora::resetState() {
   for (CScriptBlock& handler : m_handlers) handler = CScriptBlock();
   m_buttonHandlers.clear();
   m_firedThisFrame = {};
-  for (IFrameParticipant* participant : m_participants) participant->reset();
+  forEachParticipant([](IFrameParticipant& participant) { participant.reset(); });
   if (m_scriptHooks.boot) m_scriptHooks.boot();
 }
 

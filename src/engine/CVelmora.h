@@ -164,13 +164,16 @@ class CVelmora : public IScriptHost, public IEventHost, public IWindowEngine {
   // The registrations refused since construction (a start-up error each).
   const std::vector<std::string>& tagErrors() const { return m_tagErrors; }
 
-  // Subsystems join every frame after the engine's own participants, in the order they
-  // register (see ARCHITECTURE.md for the whole order). The engine does not own them;
-  // they stay registered as long as the engine lives.
-  void registerFrameParticipant(IFrameParticipant* participant) { m_participants.push_back(participant); }
-  // A participant whose step belongs before the engine's bookkeeping (the sound streams:
-  // an ended sound's event is then counted in the frame it ends in).
-  void registerEarlyFrameParticipant(IFrameParticipant* participant);
+  // Subsystems join every frame at their slot of the frame's order, after what registered
+  // at that slot before them (see ARCHITECTURE.md for the whole order). The engine does
+  // not own them; they stay registered as long as the engine lives. One registered while
+  // a frame runs joins that frame when its slot is still to come.
+  void registerFrameParticipant(IFrameParticipant* participant, FrameSlot slot = FrameSlot::Late);
+  // The former name of registering at FrameSlot::Sound, kept while branches written
+  // against it merge; new code names its slot.
+  void registerEarlyFrameParticipant(IFrameParticipant* participant) {
+    registerFrameParticipant(participant, FrameSlot::Sound);
+  }
   // Wait sources by name ("text", "sound", "video", "transition"...); nullptr removes one.
   void registerWaitSource(const std::string& name, IWaitSource* source);
   // The game's save state: one chunk per participant (the variables and the layer
@@ -272,6 +275,15 @@ class CVelmora : public IScriptHost, public IEventHost, public IWindowEngine {
   void skipWaits();
   IWaitSource* waitSource(const std::string& name) const;
   void frameBookkeeping();
+  void addFrameStep(FrameSlot slot, std::unique_ptr<CFrameStep> step);
+  // Calls each participant in the frame's order; indexed, so that one registered meanwhile
+  // at a later place joins this pass.
+  template <typename Call>
+  void forEachParticipant(Call call) {
+    for (auto& slot : m_participants) {
+      for (std::size_t i = 0; i < slot.size(); ++i) call(*slot[i]);
+    }
+  }
 
   // The frame.
   bool applyKeyActions();
@@ -301,8 +313,7 @@ class CVelmora : public IScriptHost, public IEventHost, public IWindowEngine {
   std::string m_installingFamily;
   std::vector<std::string> m_tagErrors;
   std::vector<std::unique_ptr<CFrameStep>> m_frameSteps;
-  std::vector<IFrameParticipant*> m_participants;
-  IFrameParticipant* m_bookkeepingStep = nullptr;
+  std::array<std::vector<IFrameParticipant*>, kFrameSlotCount> m_participants;
   std::unordered_map<std::string, IWaitSource*> m_waitSources;
   CSaveChunks m_saveChunks;
   std::unique_ptr<CVariablesSaveChunk> m_variablesChunk;

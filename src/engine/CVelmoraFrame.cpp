@@ -7,8 +7,7 @@ namespace velmora {
 
 void CVelmora::update(std::uint32_t now) {
   m_now = static_cast<int>(now);
-  // Indexed: a participant may register another, which then joins this frame.
-  for (std::size_t i = 0; i < m_participants.size(); ++i) m_participants[i]->update(now);
+  forEachParticipant([now](IFrameParticipant& participant) { participant.update(now); });
   if (applyKeyActions()) return;
   runScriptLoop();
 }
@@ -264,7 +263,7 @@ void CVelmora::drawFrame() {
 
 void CVelmora::modalFrame(std::uint32_t now) {
   m_now = static_cast<int>(now);
-  for (std::size_t i = 0; i < m_participants.size(); ++i) m_participants[i]->keepAlive(now);
+  forEachParticipant([now](IFrameParticipant& participant) { participant.keepAlive(now); });
 }
 
 void CVelmora::windowResized() {

@@ -77,7 +77,7 @@ std::shared_ptr<void> installSound(CVelmora& engine, std::shared_ptr<ISoundOutpu
     if (!isEventFamilyTag(name)) engine.registerTag(name, std::move(handler));
   });
   auto unit = std::make_shared<CSoundUnit>(sound);
-  engine.registerEarlyFrameParticipant(unit.get());
+  engine.registerFrameParticipant(unit.get(), FrameSlot::Sound);
   engine.registerWaitSource(CCaret::kSoundWait, unit.get());
   engine.setSound(sound.get());
   return unit;

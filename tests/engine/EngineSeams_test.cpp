@@ -110,20 +110,21 @@ TEST_F(EngineTest, ClickSkipsTheWaitedSource) {
 
 class LoggingParticipant : public IFrameParticipant {
  public:
-  explicit LoggingParticipant(std::vector<std::string>& log) : m_log(log) {}
-  void update(std::uint32_t) override { m_log.push_back("update"); }
-  void keepAlive(std::uint32_t) override { m_log.push_back("keepAlive"); }
-  void reset() override { m_log.push_back("reset"); }
+  LoggingParticipant(std::vector<std::string>& log, std::string name) : m_log(log), m_name(std::move(name)) {}
+  void update(std::uint32_t) override { m_log.push_back(m_name); }
+  void keepAlive(std::uint32_t) override { m_log.push_back("keepAlive " + m_name); }
+  void reset() override { m_log.push_back("reset " + m_name); }
 
  private:
   std::vector<std::string>& m_log;
+  std::string m_name;
 };
 
 // A subsystem's participant runs after the engine's own steps (deferred calls included)
 // and before the script; window moves only keep it alive; a boot resets it.
 TEST_F(EngineTest, ParticipantJoinsTheFrameAfterTheEngineSteps) {
   std::vector<std::string> events;
-  LoggingParticipant participant(events);
+  LoggingParticipant participant(events, "late");
   engine->registerFrameParticipant(&participant);
   engine->registerTag("note", [&events](CScriptBlock&, bool) { events.push_back("script"); });
   addScript("main.iet", ScriptBuilder().tag("note").tag("stop"));
@@ -131,7 +132,47 @@ TEST_F(EngineTest, ParticipantJoinsTheFrameAfterTheEngineSteps) {
   engine->defer([&events] { events.push_back("deferred"); });
   run(1);
   engine->modalFrame(5000);
-  EXPECT_EQ(events, (std::vector<std::string>{"reset", "deferred", "update", "script", "keepAlive"}));
+  EXPECT_EQ(events, (std::vector<std::string>{"reset late", "deferred", "late", "script", "keepAlive late"}));
+}
+
+// Participants run by slot whatever order they register in, those of one slot in their
+// registration order; the slots before the bookkeeping run before the deferred calls.
+TEST_F(EngineTest, ParticipantsRunInTheOrderOfTheirSlots) {
+  std::vector<std::string> events;
+  const std::pair<const char*, FrameSlot> registrations[] = {
+      {"late", FrameSlot::Late},   {"net", FrameSlot::Net},     {"text", FrameSlot::Text},
+      {"video", FrameSlot::Video}, {"sound", FrameSlot::Sound}, {"sound2", FrameSlot::Sound},
+  };
+  std::vector<std::unique_ptr<LoggingParticipant>> participants;
+  for (const auto& [name, slot] : registrations) {
+    participants.push_back(std::make_unique<LoggingParticipant>(events, name));
+    engine->registerFrameParticipant(participants.back().get(), slot);
+  }
+  addScript("main.iet", ScriptBuilder().tag("stop"));
+  ASSERT_FALSE(engine->boot(false));
+  events.clear();
+  engine->defer([&events] { events.push_back("deferred"); });
+  run(1);
+  EXPECT_EQ(events,
+            (std::vector<std::string>{"sound", "sound2", "video", "deferred", "text", "net", "late"}));
+}
+
+// One registered during a frame joins that frame when its slot is still to come, and the
+// next frame otherwise; the former early registration is the sound slot.
+TEST_F(EngineTest, ParticipantRegisteredDuringAFrameJoinsWhenItsSlotIsAhead) {
+  std::vector<std::string> events;
+  LoggingParticipant ahead(events, "ahead");
+  LoggingParticipant behind(events, "behind");
+  addScript("main.iet", ScriptBuilder().tag("stop"));
+  ASSERT_FALSE(engine->boot(false));
+  engine->defer([&] {
+    engine->registerFrameParticipant(&ahead, FrameSlot::Text);
+    engine->registerEarlyFrameParticipant(&behind);
+  });
+  run(1);
+  EXPECT_EQ(events, std::vector<std::string>{"ahead"});
+  run(1);
+  EXPECT_EQ(events, (std::vector<std::string>{"ahead", "behind", "ahead"}));
 }
 
 }  // namespace
