@@ -9,6 +9,7 @@
 #include "display/CLayerTags.h"
 #include "display/CTransitionTags.h"
 #include "display/CTweenRegistry.h"
+#include "engine/BacklogInstall.h"
 #include "engine/CControlTags.h"
 #include "engine/CInputTags.h"
 #include "engine/CModeTags.h"
@@ -149,6 +150,7 @@ const std::vector<TTagFamily>& engineTagFamilies() {
       {"layer", layerFamily},
       {"sound", soundFamily},
       {"text", installText},
+      {"backlog", installBacklog},
       {"event", eventFamily},
   };
   return families;
