@@ -37,6 +37,8 @@ const TFamily kFamilies[] = {
      "Message layers: text, ruby, fonts, line-breaking rules, per-character tweens and the click-wait glyph. "
      "Plain scenario text is the print tag; @ in the text is the click-wait tag. Text goes to the message "
      "layer \"\" until a chgmsg names another."},
+    {"backlog", "Links and the backlog",
+     "Links in message text, and the backlog of read pages (opened by the backlog key or the wheel)."},
 };
 
 std::string escapeCell(const std::string& text) {
