@@ -96,6 +96,7 @@ void CBacklogTags::update(std::uint32_t) {
 
 void CBacklogTags::reset() {
   m_backlog.close();
+  m_hiddenLayers.clear();
   m_layerId = "backlog";
   m_write = true;
   m_includeFont = false;
@@ -154,19 +155,42 @@ std::shared_ptr<CLinkableTextLayer> CBacklogTags::backlogText() {
 
 bool CBacklogTags::openBacklog() {
   if (m_backlog.isOpen()) return true;
-  return m_backlog.open(backlogText());
+  if (!m_backlog.open(backlogText())) return false;
+  hideMessageLayers();
+  return true;
+}
+
+void CBacklogTags::closeBacklog() {
+  m_backlog.close();
+  showMessageLayers();
+}
+
+// The other message layers make way for the backlog's pages while it shows.
+void CBacklogTags::hideMessageLayers() {
+  for (const auto& entry : m_text.messages().layers()) {
+    CTextLayer& text = entry.second.layer->text();
+    if (entry.first == m_layerId || !text.getVisible()) continue;
+    text.setVisible(false);
+    m_hiddenLayers.push_back(entry.first);
+  }
+}
+
+void CBacklogTags::showMessageLayers() {
+  for (const std::string& id : m_hiddenLayers)
+    if (CMessageLayer* layer = m_text.messages().find(id)) layer->text().setVisible(true);
+  m_hiddenLayers.clear();
 }
 
 bool CBacklogTags::stepBacklog() {
   if (!m_backlog.isOpen()) return true;
   const auto decided = [this](int role) { return m_hooks.roleDecided && m_hooks.roleDecided(role); };
   if (decided(kRoleCloseBacklog)) {
-    m_backlog.close();
+    closeBacklog();
     return true;
   }
   if (decided(kRoleOlderPage)) m_backlog.older();
   if (decided(kRoleNewerPage) && !m_backlog.newer()) {
-    m_backlog.close();
+    closeBacklog();
     return true;
   }
   return false;

@@ -72,6 +72,9 @@ class CBacklogTags : public IEngineBacklog, public IFrameParticipant, public ISa
   void linkTag(const CScriptBlock& block, bool replaying, void (CLinkableTextLayer::*operation)());
   CLinkableTextLayer* currentText();
   std::shared_ptr<CLinkableTextLayer> backlogText();
+  void hideMessageLayers();
+  void showMessageLayers();
+  void closeBacklog();
 
   IScriptHost& m_host;
   CTextTags& m_text;
@@ -80,6 +83,7 @@ class CBacklogTags : public IEngineBacklog, public IFrameParticipant, public ISa
   std::string m_layerId = "backlog";
   bool m_write = true;
   bool m_includeFont = false;
+  std::vector<std::string> m_hiddenLayers;  // message layers hidden while the backlog shows
 };
 
 }  // namespace velmora

@@ -193,13 +193,15 @@ bool CLinkableTextLayer::placeBlock(const BlockPtr& block) {
   return false;
 }
 
+// The links go before the lines do: without removal tweens the characters they point
+// at are released with the lines.
 void CLinkableTextLayer::clearPage(const TweenList& outTweens) {
-  CTextLayer::clearPage(outTweens);
-  // Leaving characters may still exist in the removal tweens; they no longer react.
   disableLinks();
   m_links.clear();
   m_linkOpen = false;
   m_focus = -1;
+  ++m_pageGeneration;
+  CTextLayer::clearPage(outTweens);
 }
 
 // Arrangement runs at the next update after new text: a link whose end the script has
@@ -224,9 +226,13 @@ void CLinkableTextLayer::disableLinks() {
 
 void CLinkableTextLayer::onUpdate(const CMatrix2D& world, float alpha, std::uint32_t flags) {
   CTextLayer::onUpdate(world, alpha, flags);
-  // An action may clear the page (and the list) while the links are walked.
-  const std::vector<std::shared_ptr<COneLink>> links = m_links;
-  for (const auto& link : links) link->update();
+  // An action may clear the page (releasing the links and their characters) while the
+  // links are walked; the walk ends there.
+  const unsigned generation = m_pageGeneration;
+  for (std::size_t i = 0; i < m_links.size() && generation == m_pageGeneration; ++i) {
+    const std::shared_ptr<COneLink> link = m_links[i];
+    link->update();
+  }
 }
 
 namespace {

@@ -144,6 +144,7 @@ class CLinkableTextLayer : public CTextLayer {
   std::vector<std::shared_ptr<COneLink>> m_links;
   bool m_linkOpen = false;
   int m_focus = -1;
+  unsigned m_pageGeneration = 0;  // counts page clears
 };
 
 }  // namespace velmora
