@@ -12,12 +12,21 @@ namespace velmora {
 
 namespace {
 
+// The unit whose engine the fonts' log goes to; a newer engine takes it over.
+const void*& logOwner() {
+  static const void* owner = nullptr;
+  return owner;
+}
+
 // Keeps the unit and undoes the engine-wide hooks when the engine goes.
 struct TTextUnit {
   CVelmora& engine;
   std::unique_ptr<CTextTags> tags;
   ~TTextUnit() {
-    setTextLogSink({});
+    if (logOwner() == this) {
+      setTextLogSink({});
+      logOwner() = nullptr;
+    }
     engine.setText(nullptr);
     engine.registerWaitSource(CCaret::kTextWait, nullptr);
   }
@@ -39,6 +48,7 @@ std::shared_ptr<void> installText(CVelmora& engine) {
   setTextLogSink(
       [&engine](int level, const std::string& message) { engine.log(level, "%s", message.c_str()); });
   auto unit = std::shared_ptr<TTextUnit>(new TTextUnit{engine, nullptr});
+  logOwner() = unit.get();
   unit->tags =
       std::make_unique<CTextTags>(engine, *engine.stage(), std::make_shared<CVelmoraPackFileFactory>(),
                                   static_cast<std::uint32_t>(std::time(nullptr)));

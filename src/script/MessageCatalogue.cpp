@@ -200,6 +200,8 @@ const std::vector<TCatalogueEntry> kCatalogue = {
     {"フォント %s (%d px) を開けません。", "the font %s (%d px) cannot be opened"},
     {"行分けの規則が循環したため、残りを次のページに送ります。",
      "the line-breaking rules went round in a circle; the rest goes to the next page"},
+    {"クリック待ちグリフのレイヤー %s がありません。", "the click-wait glyph layer %s does not exist"},
+    {"メッセージレイヤーの記録が読み込めません。", "the message layers' record cannot be read"},
 };
 
 struct TMatch {
