@@ -6,6 +6,7 @@
 #include "save/CSerializer.h"
 #include "script/IScriptVariables.h"
 #include "text/CLinkableTextLayer.h"
+#include "text/TextTagParameters.h"
 
 namespace velmora {
 
@@ -35,6 +36,7 @@ bool flagOn(const CScriptBlock& block, const char* name) {
 CBacklogTags::CBacklogTags(IScriptHost& host, CTextTags& text, THooks hooks)
     : m_host(host), m_text(text), m_hooks(std::move(hooks)) {
   m_backlog.setVoicePlayer(m_hooks.playVoice);
+  m_text.setBacklogTweenSink([this](const CScriptBlock& block) { backlogTween(block); });
   m_text.setPageSink([this](CMessageLayer::CPage page, const TRect<float>& bounds, const CScriptBlock& rp,
                             CMessageLayer&) { takePage(std::move(page), bounds, rp); });
 }
@@ -137,6 +139,18 @@ void CBacklogTags::backlogLayer(const CScriptBlock& block) {
     m_backlog.marginMiddle = std::strtof(block.get("set_margin_middle").c_str(), nullptr);
   if (block.has("set_margin_bottom"))
     m_backlog.marginBottom = std::strtof(block.get("set_margin_bottom").c_str(), nullptr);
+}
+
+// "scetween" for "backlog_down_in", "backlog_down_out", "backlog_up_in", "backlog_up_out".
+void CBacklogTags::backlogTween(const CScriptBlock& block) {
+  static const char* const kKinds[] = {"backlog_down_in", "backlog_down_out", "backlog_up_in",
+                                       "backlog_up_out"};
+  for (int kind = 0; kind < CBackLog::TWEEN_KIND_COUNT; ++kind) {
+    if (block.get("type") != kKinds[kind]) continue;
+    CTextLayer::TweenList& list = m_backlog.tweens(static_cast<CBackLog::TweenKind>(kind));
+    if (block.get("mode") == "init") list.clear();
+    if (block.get("mode") == "add") list.push_back(readTextTween(block.parameters()));
+  }
 }
 
 // --- The backlog status -----------------------------------------------------------------

@@ -68,6 +68,7 @@ class CBacklogTags : public IEngineBacklog, public IFrameParticipant, public ISa
  private:
   void takePage(CMessageLayer::CPage page, const TRect<float>& bounds, const CScriptBlock& rp);
   void backlogLayer(const CScriptBlock& block);
+  void backlogTween(const CScriptBlock& block);
   void link(CScriptBlock& block, bool replaying);
   void linkTag(const CScriptBlock& block, bool replaying, void (CLinkableTextLayer::*operation)());
   CLinkableTextLayer* currentText();

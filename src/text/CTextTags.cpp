@@ -71,7 +71,9 @@ void CTextTags::registerTags(const Register& add) {
   add("fontinit", [this, text](CScriptBlock& b, bool r) { text().fontInit(b, modes(r)); });
   add("font", [this, text](CScriptBlock& b, bool r) { text().font(b, modes(r)); });
   add("/font", [this, text](CScriptBlock& b, bool r) { apply(text().closeFont(b, modes(r)), b); });
-  add("scetween", [text](CScriptBlock& b, bool) { text().textTween(b); });
+  add("scetween", [this, text](CScriptBlock& b, bool) {
+    if (!text().textTween(b) && m_backlogTweenSink) m_backlogTweenSink(b);
+  });
   add("prohibit", [this, text](CScriptBlock& b, bool r) { text().prohibit(b, modes(r)); });
   add("indent", [this, text](CScriptBlock& b, bool r) { text().indent(b, modes(r)); });
   add("wordparts", [this, text](CScriptBlock& b, bool r) { text().wordParts(b, modes(r)); });

@@ -39,6 +39,10 @@ class CTextTags : public IFrameParticipant, public IWaitSource, public IEngineTe
   using PageSink = std::function<void(CMessageLayer::CPage page, const TRect<float>& bounds,
                                       const CScriptBlock& rp, CMessageLayer& layer)>;
   void setPageSink(PageSink sink) { m_pageSink = std::move(sink); }
+  // Receives the "scetween" tags of the four backlog lists.
+  void setBacklogTweenSink(std::function<void(const CScriptBlock&)> sink) {
+    m_backlogTweenSink = std::move(sink);
+  }
 
   // IFrameParticipant
   void update(std::uint32_t now) override;
@@ -78,6 +82,7 @@ class CTextTags : public IFrameParticipant, public IWaitSource, public IEngineTe
   std::unique_ptr<CMessageText> m_text;
   std::function<std::string()> m_nextBlockName;
   PageSink m_pageSink;
+  std::function<void(const CScriptBlock&)> m_backlogTweenSink;
   std::string m_shownGlyph;  // the glyph layer on show, "" for none
 };
 
