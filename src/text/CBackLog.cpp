@@ -230,7 +230,6 @@ void CBackLog::serialize(CSerializer& serializer) const {
 // A saved backlog replaces the pages; a save holding more than the bound keeps the newest.
 void CBackLog::deserialize(CSerializer& serializer) {
   close();
-  std::vector<CPage> pages;
   CSerializer::CFieldReader reader(serializer);
   describeFields(*this, reader);
   if (m_pages.size() > kMaxPages) m_pages.erase(m_pages.begin(), m_pages.end() - kMaxPages);
