@@ -13,7 +13,7 @@ namespace velmora {
 namespace {
 
 const char* const kLinkWithoutTarget =
-    "linkタグに飛び先(label, handler)がありません。クリックしても何も起きません。";
+    "linkタグに飛び先(file, label, handler)がありません。クリックしても何も起きません。";
 const char* const kNoLinkPair = "対になるlinkタグが見つかりません。";
 const char* const kBacklogUnreadable = "バックログの記録が読み込めません。";
 
@@ -66,14 +66,16 @@ CLinkableTextLayer* CBacklogTags::currentText() {
 // A link without "file" belongs to the script it was printed in, even when the click
 // comes after the script has moved on to another file.
 void CBacklogTags::link(CScriptBlock& block, bool replaying) {
+  // A file of its own is a target too (its start); without any the link does nothing.
+  const bool target = block.has("file") || block.has("label") || block.has("handler");
+  if (!target && !replaying) m_host.logBlock(2, block, kLinkWithoutTarget);
   if (!block.has("file")) block.set("file", m_host.caret().file);
-  if (!block.has("label") && !block.has("handler")) m_host.logBlock(2, block, kLinkWithoutTarget);
   CLinkableTextLayer* text = currentText();
   if (!text) return;
   const CScriptBlock handler = block;
   const auto fire = m_hooks.fireLink;
-  text->beginLink([fire, handler] {
-    if (fire && (handler.has("label") || handler.has("handler"))) fire(handler);
+  text->beginLink([fire, handler, target] {
+    if (fire && target) fire(handler);
   });
   if (!replaying) m_text.messages().current()->record(block);
 }
