@@ -185,7 +185,7 @@ const std::vector<TCatalogueEntry> kCatalogue = {
     {"対になるfontタグが見つかりません。", "this [/font] has no [font] before it"},
     {"rubyタグは二重にできません。", "a [ruby] cannot be opened inside another [ruby]"},
     {"対になるrubyタグが見つかりません。", "this [/ruby] has no [ruby] before it"},
-    {"linkタグに飛び先(file, label, handler)がありません。クリックしても何も起きません。",
+    {"linkタグに飛び先がありません。クリックしても何も起きません。",
      "this [link] has no target (file, label or handler): a click on it does nothing"},
     {"バックログの記録が読み込めません。", "the saved backlog cannot be read"},
     {"対になるlinkタグが見つかりません。", "this [/link] has no open [link] before it"},

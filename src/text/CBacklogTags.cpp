@@ -13,7 +13,7 @@ namespace velmora {
 namespace {
 
 const char* const kLinkWithoutTarget =
-    "linkタグに飛び先(file, label, handler)がありません。クリックしても何も起きません。";
+    "linkタグに飛び先がありません。クリックしても何も起きません。";
 const char* const kNoLinkPair = "対になるlinkタグが見つかりません。";
 const char* const kBacklogUnreadable = "バックログの記録が読み込めません。";
 
