@@ -69,6 +69,8 @@ bool CVarTagBridge::answerEngineState(const std::string& function, const CScript
     return false;
   }
   if (function == "get_layer_info") return answerLayerInfo(block);
+  if (function.compare(0, 12, "get_backlog_") == 0)
+    return m_engine.backlog() ? m_engine.backlog()->answerBacklogState(function, block) : true;
   if (function.compare(0, 12, "get_message_") == 0)
     return m_engine.text() ? m_engine.text()->answerMessageState(function, block) : true;
   return m_engine.answerVarFunction(function, block);

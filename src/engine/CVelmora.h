@@ -33,6 +33,7 @@
 #include "script/CScriptLog.h"
 #include "script/CScriptSettings.h"
 #include "script/CScriptStore.h"
+#include "script/IEngineBacklog.h"
 #include "script/IEngineText.h"
 #include "script/IEventHost.h"
 #include "script/IFrameParticipant.h"
@@ -136,6 +137,8 @@ class CVelmora : public IScriptHost, public IEventHost, public IWindowEngine {
   // The text family hands the engine its message layers' answers to the var tag.
   void setText(IEngineText* text) { m_text = text; }
   IEngineText* text() { return m_text; }
+  void setBacklog(IEngineBacklog* backlog) { m_backlog = backlog; }
+  IEngineBacklog* backlog() { return m_backlog; }
   bool headless() const { return m_headless; }
   CLayerRecords& layerRecords() { return *m_layerRecords; }
   const std::shared_ptr<CLayerRecords>& sharedLayerRecords() const { return m_layerRecords; }
@@ -378,6 +381,7 @@ class CVelmora : public IScriptHost, public IEventHost, public IWindowEngine {
   // What the tag families keep alive; released first, while everything they use exists.
   std::vector<std::shared_ptr<void>> m_families;
   IEngineText* m_text = nullptr;
+  IEngineBacklog* m_backlog = nullptr;
 };
 
 }  // namespace velmora

@@ -78,6 +78,10 @@ void CVelmora::runScriptLoop() {
       case STATUS_HIDDEN:
         goOn = stepHidden();
         break;
+      case STATUS_BACKLOG:
+        if (!m_backlog || m_backlog->stepBacklog()) restoreStatus();
+        goOn = false;
+        break;
       case STATUS_TRANSITION:
         // A click or skipping finishes the transition at once; the frame ends either way.
         if (skipping() || decided(IRoleInput::ROLE_DECIDE)) {
@@ -210,8 +214,14 @@ bool CVelmora::handleWaitInputs() {
       return true;
     }
   }
-  // The backlog refuses to open until the engine has one.
-  m_backlogRequested = false;
+  if (m_backlogRequested || decided(IRoleInput::ROLE_BACKLOG)) {
+    m_backlogRequested = false;
+    // The backlog refuses to open when the engine has none or it holds no page.
+    if (m_settings.backlogEnabled && m_backlog && m_backlog->openBacklog()) {
+      setStatus(STATUS_BACKLOG);
+      return true;
+    }
+  }
   if (decided(IRoleInput::ROLE_AUTOMODE_ON)) setAutomode(true, false);
   if (decided(IRoleInput::ROLE_SKIP_ON)) setCommandSkip(true, false);
   if (m_log.mode() != 0 && m_input && m_input->keyDecided(IRoleInput::VK_F5)) {

@@ -9,6 +9,7 @@
 #include "display/CLayerTags.h"
 #include "display/CTransitionTags.h"
 #include "display/CTweenRegistry.h"
+#include "engine/BacklogInstall.h"
 #include "engine/CControlTags.h"
 #include "engine/CInputTags.h"
 #include "engine/CModeTags.h"
@@ -178,6 +179,7 @@ const std::vector<TTagFamily>& engineTagFamilies() {
       {"sound", soundFamily},
       {"text", installText},
       {"video", installVideo},
+      {"backlog", installBacklog},
       {"event", eventFamily},
       {"net", installNet},
       {"save", saveFamily},

@@ -404,6 +404,30 @@ Params soundStartParams() {
           opt("pan", K::INTEGER), opt("time", K::INTEGER, "0")};
 }
 
+std::vector<TTagSchema> backlogTags() {
+  return {
+      {"link",
+       "backlog",
+       "Starts a link in the message text: a click (or Enter on the focused link) jumps, calls or runs a "
+       "handler.",
+       {opt("file", K::SCRIPT), opt("label", K::LABEL), opt("call", K::FLAG, "0"), opt("handler", K::TEXT)}},
+      {"/link", "backlog", "Ends the link started by the last link tag.", {}},
+      {"linkreset", "backlog", "Makes the links of the current message layer react again.", {}},
+      {"linkenable", "backlog", "Makes the links of the current message layer react again (as linkreset).", {}},
+      {"linkdisable", "backlog", "Stops the links of the current message layer reacting.", {}},
+      {"backloglayer",
+       "backlog",
+       "Sets up the backlog (its message layer, writing, fonts, margins) and reads its state into variables.",
+       {opt("id", K::TEXT, "backlog"), opt("write", K::FLAG), opt("includefont", K::FLAG), opt("clear", K::FLAG),
+        opt("get_page_size", K::VARIABLE), opt("get_displayed_page_min", K::VARIABLE),
+        opt("get_displayed_page_max", K::VARIABLE), opt("get_scroll_max", K::VARIABLE),
+        opt("page", K::INTEGER), opt("get_page_annotation", K::VARIABLE), opt("get_page_offset", K::VARIABLE),
+        opt("set_margin_top", K::NUMBER), opt("set_margin_middle", K::NUMBER),
+        opt("set_margin_bottom", K::NUMBER)}},
+      {"writebacklog", "backlog", "Turns writing pages into the backlog on (mode=1) or off.", {opt("mode", K::FLAG)}},
+  };
+}
+
 std::vector<TTagSchema> soundTags() {
   const Params music = join(soundStartParams(), {opt("loop", K::FLAG, "1")});
   const Params effect = join(
@@ -517,7 +541,7 @@ std::vector<TTagSchema> textEntryTags() {
 std::vector<TTagSchema> buildTagSchema() {
   std::vector<TTagSchema> all;
   for (auto family : {controlTags(), systemTags(), modeTags(), layerTags(), eventTags(), soundTags(),
-                      textTags(), videoTags(), netTags(), saveTags(), textEntryTags()})
+                      textTags(), videoTags(), netTags(), saveTags(), textEntryTags(), backlogTags()})
     all.insert(all.end(), family.begin(), family.end());
   // A handler may be a tag or macro: the other parameters of the tag that installs it
   // are its parameters.

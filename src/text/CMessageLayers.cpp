@@ -4,6 +4,7 @@
 #include "display/CVelmoraLayer.h"
 #include "text/CFontGlyphSource.h"
 #include "text/CFontRenderer.h"
+#include "text/CLinkableTextLayer.h"
 #include "text/TextSprites.h"
 
 namespace velmora {
@@ -15,7 +16,7 @@ CMessageLayers::CMessageLayers(CStage& stage, std::shared_ptr<CFileFactory> file
 std::shared_ptr<CTextLayer> CMessageLayers::createTextLayer(const std::string& id) {
   const std::shared_ptr<IGraphicsRenderer>& renderer = m_stage.getRenderer();
   auto glyphs = std::make_shared<CFontGlyphSource>(CFontRenderer::create(m_charsetMode, m_files, renderer));
-  auto text = std::make_shared<CTextLayer>(std::move(glyphs), makeImageSpriteFactory(renderer));
+  auto text = std::make_shared<CLinkableTextLayer>(std::move(glyphs), makeImageSpriteFactory(renderer), renderer);
   text->setCharsetMode(m_charsetMode);
   text->setLogger(m_logger);
   m_layers[id] = text;

@@ -220,8 +220,7 @@ void CTextLayer::makeRow(COneBlock& block, const std::string& text, bool ruby) {
         m_glyphs ? m_glyphs->getChar(code, p.color, p.shadowcolor, p.outlinecolor) : TGlyphCell{};
     std::shared_ptr<CDisplayObject> sprite =
         cell.empty() || !m_sprites ? nullptr : m_sprites(cell, p.layermode);
-    auto character =
-        std::make_shared<COneChar>(m_characterCounter++, code, cell.width() + kerning, cell, sprite);
+    CharPtr character = makeCharacter(m_characterCounter++, code, cell.width() + kerning, cell, sprite, ruby);
     character->setAlpha(p.alpha);
     character->setXScale(p.xscale);
     character->setYScale(p.yscale);
@@ -229,6 +228,11 @@ void CTextLayer::makeRow(COneBlock& block, const std::string& text, bool ruby) {
     row.push_back(std::move(character));
     at += length;
   }
+}
+
+CTextLayer::CharPtr CTextLayer::makeCharacter(int index, std::uint32_t code, float width, const TGlyphCell& cell,
+                                              std::shared_ptr<CDisplayObject> sprite, bool) {
+  return std::make_shared<COneChar>(index, code, width, cell, std::move(sprite));
 }
 
 namespace {

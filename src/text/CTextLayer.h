@@ -109,7 +109,7 @@ class CTextLayer : public CDisplayObject {
   int print(const std::string& text, std::size_t* rest = nullptr);
   // Places a made block at the end of the text, breaking the line when it does not fit;
   // true on overflow (below the text area), and the block is then not placed.
-  bool placeBlock(const BlockPtr& block);
+  virtual bool placeBlock(const BlockPtr& block);
   // One unbreakable unit with its ruby; "\n" starts a new line.
   int addUnit(const std::string& text, const std::string& ruby);
   void newLine(bool omitIfEmpty);
@@ -117,7 +117,7 @@ class CTextLayer : public CDisplayObject {
   void attachGlyph(std::shared_ptr<CDisplayObject> glyph);
 
   // Ends the page: the current lines go, through the removal tweens when there are any.
-  void clearPage(const TweenList& outTweens);
+  virtual void clearPage(const TweenList& outTweens);
   void clearPage() { clearPage(TweenList{}); }
   // Starts tweens on the text; with continueFrom only on characters not yet tweened.
   void applyTweens(const TweenList& list, bool continueFrom);
@@ -130,7 +130,7 @@ class CTextLayer : public CDisplayObject {
   void finishLeavingTweens();
 
   // Recomputes every position (skipped while arranged).
-  void arrange();
+  virtual void arrange();
 
   const std::vector<LinePtr>& lines() const { return m_lines; }
   const std::vector<LinePtr>& leavingLines() const { return m_leavingLines; }
@@ -144,6 +144,11 @@ class CTextLayer : public CDisplayObject {
   void clearConsumedDirty() override;
   void onUpdate(const CMatrix2D& world, float alpha, std::uint32_t flags) override;
   void onDraw(const CMatrix2D& world, float alpha, std::uint32_t flags) override;
+
+ protected:
+  // Makes one character of a row (ruby: of the ruby row); subclasses make richer ones.
+  virtual CharPtr makeCharacter(int index, std::uint32_t code, float width, const TGlyphCell& cell,
+                                std::shared_ptr<CDisplayObject> sprite, bool ruby);
 
  private:
   class CTweenStarter;

@@ -63,7 +63,7 @@ void CTextTags::registerTags(const Register& add) {
   auto text = [this]() -> CMessageText& { return *m_text; };
   add("print", [this, text](CScriptBlock& b, bool r) { apply(text().print(b, modes(r)), b); });
   add("rt", [this, text](CScriptBlock& b, bool r) { text().newLine(b, modes(r)); });
-  add("rp", [this, text](CScriptBlock&, bool r) { text().endPage(modes(r)); });
+  add("rp", [this](CScriptBlock& b, bool r) { endPage(b, r); });
   add("@", [this](CScriptBlock&, bool) { clickWait(); });
   add("scein", [this, text](CScriptBlock& b, bool r) { text().startShowTweens(true, b, modes(r)); });
   add("sceout", [this, text](CScriptBlock& b, bool r) { text().startShowTweens(false, b, modes(r)); });
@@ -71,7 +71,9 @@ void CTextTags::registerTags(const Register& add) {
   add("fontinit", [this, text](CScriptBlock& b, bool r) { text().fontInit(b, modes(r)); });
   add("font", [this, text](CScriptBlock& b, bool r) { text().font(b, modes(r)); });
   add("/font", [this, text](CScriptBlock& b, bool r) { apply(text().closeFont(b, modes(r)), b); });
-  add("scetween", [text](CScriptBlock& b, bool) { text().textTween(b); });
+  add("scetween", [this, text](CScriptBlock& b, bool) {
+    if (!text().textTween(b) && m_backlogTweenSink) m_backlogTweenSink(b);
+  });
   add("prohibit", [this, text](CScriptBlock& b, bool r) { text().prohibit(b, modes(r)); });
   add("indent", [this, text](CScriptBlock& b, bool r) { text().indent(b, modes(r)); });
   add("wordparts", [this, text](CScriptBlock& b, bool r) { text().wordParts(b, modes(r)); });
@@ -83,6 +85,18 @@ void CTextTags::registerTags(const Register& add) {
     text().glyph(b);
     checkGlyphLayers(b);
   });
+}
+
+void CTextTags::endPage(const CScriptBlock& block, bool replaying) {
+  CMessageLayer* layer = m_text->current();
+  TRect<float> bounds;
+  if (layer) {
+    const CTextLayer& text = layer->text();
+    const float left = text.property().left, top = text.property().top;
+    bounds = TRect<float>(left, top, text.getTextWidth(), text.getTextHeight());
+  }
+  std::unique_ptr<CMessageLayer::CPage> page = m_text->endPage(modes(replaying));
+  if (page && layer && m_pageSink) m_pageSink(std::move(*page), bounds, block, *layer);
 }
 
 // "@": the new text starts its appearance tweens and the script waits for a click.

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "core/TRect.h"
 #include "save/ISaveParticipant.h"
 #include "script/IEngineText.h"
 #include "script/IFrameParticipant.h"
@@ -33,6 +34,15 @@ class CTextTags : public IFrameParticipant, public IWaitSource, public IEngineTe
   // The name of the block the script runs next (a page-end glyph shows before "rp").
   void setNextBlockName(std::function<std::string()> next) { m_nextBlockName = std::move(next); }
   CMessageText& messages() { return *m_text; }
+  // Receives each page that "rp" ends (not when replaying), with the text's bounds as
+  // they were before the page was cleared.
+  using PageSink = std::function<void(CMessageLayer::CPage page, const TRect<float>& bounds,
+                                      const CScriptBlock& rp, CMessageLayer& layer)>;
+  void setPageSink(PageSink sink) { m_pageSink = std::move(sink); }
+  // Receives the "scetween" tags of the four backlog lists.
+  void setBacklogTweenSink(std::function<void(const CScriptBlock&)> sink) {
+    m_backlogTweenSink = std::move(sink);
+  }
 
   // IFrameParticipant
   void update(std::uint32_t now) override;
@@ -61,6 +71,7 @@ class CTextTags : public IFrameParticipant, public IWaitSource, public IEngineTe
   void checkGlyphLayers(const CScriptBlock& block);
   std::shared_ptr<CLayerSet> glyphLayer(const std::string& name) const;
   void rebuild(CMessageLayer& layer);
+  void endPage(const CScriptBlock& block, bool replaying);
   TPoint<float> textEnd(const CTextLayer& text) const;
 
   IScriptHost& m_host;
@@ -70,6 +81,8 @@ class CTextTags : public IFrameParticipant, public IWaitSource, public IEngineTe
   std::unique_ptr<CMessageLayers> m_layers;
   std::unique_ptr<CMessageText> m_text;
   std::function<std::string()> m_nextBlockName;
+  PageSink m_pageSink;
+  std::function<void(const CScriptBlock&)> m_backlogTweenSink;
   std::string m_shownGlyph;  // the glyph layer on show, "" for none
 };
 

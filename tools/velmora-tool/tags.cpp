@@ -49,6 +49,8 @@ const TFamily kFamilies[] = {
     {"text entry", "Text entry and dialogs",
      "The player types a text (with the input method) or answers a dialog; the script waits until "
      "the entry ends."},
+    {"backlog", "Links and the backlog",
+     "Links in message text, and the backlog of read pages (opened by the backlog key or the wheel)."},
 };
 
 std::string escapeCell(const std::string& text) {
