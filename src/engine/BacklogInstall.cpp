@@ -2,7 +2,6 @@
 #include "engine/BacklogInstall.h"
 
 #include "engine/CVelmora.h"
-#include "sound/CSoundTags.h"
 #include "text/CBacklogTags.h"
 
 namespace velmora {
@@ -18,10 +17,7 @@ struct TBacklogUnit {
 
 CBacklogTags::THooks engineHooks(CVelmora& engine) {
   CBacklogTags::THooks hooks;
-  hooks.takeVoices = [&engine] {
-    auto* sound = dynamic_cast<CSoundTags*>(engine.sound());
-    return sound ? sound->voices().takePage() : std::vector<CScriptBlock>{};
-  };
+  hooks.takeVoices = [&engine] { return engine.takeVoicePage(); };
   // A voice plays again as the effect the voice tag started; it is not recorded anew.
   hooks.playVoice = [&engine](const CScriptBlock& voice) {
     CScriptBlock effect = voice;

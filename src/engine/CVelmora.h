@@ -198,6 +198,13 @@ class CVelmora : public IScriptHost, public IEventHost, public IWindowEngine {
   }
   // nullptr when no subsystem of that name keeps its handlers.
   const THandlerOwner* handlerOwner(const std::string& name) const;
+  // The voices played on the current text page, handed over once when the page ends
+  // (sound records them, the backlog keeps them); empty without sound.
+  using VoicePageSource = std::function<std::vector<CScriptBlock>()>;
+  void setVoicePageSource(VoicePageSource source) { m_voicePageSource = std::move(source); }
+  std::vector<CScriptBlock> takeVoicePage() const {
+    return m_voicePageSource ? m_voicePageSource() : std::vector<CScriptBlock>{};
+  }
   // The game's save state: one chunk per participant (the variables and the layer
   // records from the start; subsystems add theirs). False when the id is taken.
   bool registerSaveParticipant(ISaveParticipant* participant) { return m_saveChunks.add(participant); }
@@ -348,6 +355,7 @@ class CVelmora : public IScriptHost, public IEventHost, public IWindowEngine {
   std::unordered_map<std::string, IWaitSource*> m_waitSources;
   std::unordered_map<std::string, VarFunction> m_varFunctions;
   std::unordered_map<std::string, THandlerOwner> m_handlerOwners;
+  VoicePageSource m_voicePageSource;
   CSaveChunks m_saveChunks;
   std::unique_ptr<CVariablesSaveChunk> m_variablesChunk;
   std::unique_ptr<CEngineSaveChunk> m_engineChunk;

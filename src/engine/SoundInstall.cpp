@@ -153,6 +153,7 @@ std::shared_ptr<void> installSound(CVelmora& engine, std::shared_ptr<ISoundOutpu
   engine.registerHandlerOwner(kSoundHandlerOwner,
                               {[tags](CScriptBlock& block) { tags->setFinishHandler(block); },
                                [tags](CScriptBlock& block) { tags->removeFinishHandler(block); }});
+  engine.setVoicePageSource([tags] { return tags->voices().takePage(); });
   return family;
 }
 
