@@ -15,10 +15,10 @@ status=$?
 if grep -n '): \[' "$work/log"; then echo "the demo logged errors"; exit 1; fi
 grep -q 'title screen ready' "$work/log" || { echo "the title screen never came up"; cat "$work/log"; exit 1; }
 [ -s "$work/last.png" ] || { echo "no screenshot"; exit 1; }
-# Quick save and load: S on the title screen saves, L a little later loads it back
+# Quick save and load (after the opening movie): S on the title screen saves, L a little later loads it back
 # (the script then resumes inside the save's subroutine and logs its line once more).
-printf 'frame 90 key 83\nframe 150 key 76\n' >"$work/quick.input"
-"$velmora" "$demo" -headless -frames 240 -input "$work/quick.input" 2>"$work/quick.log"
+printf 'frame 300 key 83\nframe 360 key 76\n' >"$work/quick.input"
+"$velmora" "$demo" -headless -frames 480 -input "$work/quick.input" 2>"$work/quick.log"
 [ "$?" -eq 0 ] || { echo "the quick save run failed"; cat "$work/quick.log"; exit 1; }
 if grep -n '): \[' "$work/quick.log"; then echo "the quick save run logged errors"; exit 1; fi
 # The log folds the second line into "the line above was repeated 1 more times".
