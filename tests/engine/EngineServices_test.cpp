@@ -29,6 +29,9 @@ class EngineServicesTest : public ::testing::Test {
     configuration.setString("ini.Boot", "main");
     configuration.setInt("ini.DebugMode", 1);
     configuration.setInt("ini.DebugLevel", 1);
+    // The game folder is the source tree's test data: the engine must write no global
+    // or system data there when it ends.
+    configuration.setBool("ini.NoSave", true);
   }
   void TearDown() override {
     std::filesystem::current_path(m_previous);
