@@ -5,6 +5,7 @@
 #include "engine/CSystemVariables.h"
 #include "engine/CVelmora.h"
 #include "save/CSaveFile.h"
+#include "script/TagParameters.h"
 
 namespace velmora {
 
@@ -47,13 +48,8 @@ CScriptStore::ReadMarks unpackReadMarks(const std::map<std::string, std::string>
   CScriptStore::ReadMarks marks;
   for (const auto& [file, list] : packed) {
     std::set<int>& indexes = marks[file];
-    std::size_t start = 0;
-    while (start < list.size()) {
-      std::size_t comma = list.find(',', start);
-      if (comma == std::string::npos) comma = list.size();
-      indexes.insert(std::atoi(list.substr(start, comma - start).c_str()));
-      start = comma + 1;
-    }
+    if (list.empty()) continue;
+    for (const std::string& index : tagparam::commaList(list)) indexes.insert(tagvalue::integer(index));
   }
   return marks;
 }

@@ -171,11 +171,6 @@ class CVelmora : public IScriptHost, public IEventHost, public IWindowEngine {
   // not own them; they stay registered as long as the engine lives. One registered while
   // a frame runs joins that frame when its slot is still to come.
   void registerFrameParticipant(IFrameParticipant* participant, FrameSlot slot = FrameSlot::Late);
-  // The former name of registering at FrameSlot::Sound, kept while branches written
-  // against it merge; new code names its slot.
-  void registerEarlyFrameParticipant(IFrameParticipant* participant) {
-    registerFrameParticipant(participant, FrameSlot::Sound);
-  }
   // Wait sources by name ("text", "sound", "video", "transition"...); nullptr removes one.
   void registerWaitSource(const std::string& name, IWaitSource* source);
   // The var tag's functions that a subsystem answers ("get_sound_info" by sound); the

@@ -5,6 +5,7 @@
 
 #include "file/Charset.h"
 #include "script/CVelmoraVariables.h"
+#include "script/TagParameters.h"
 
 namespace velmora {
 
@@ -16,7 +17,7 @@ CVarTag::CCall::CCall(const CScriptBlock& block, IVarTagHost& host)
       m_charset(host.charset()) {}
 
 bool CVarTag::CCall::isSet(const std::string& parameter) const {
-  return m_block.has(parameter) && m_block.get(parameter) != "0";
+  return tagparam::givenAndOn(m_block, parameter);
 }
 
 int CVarTag::CCall::getInt(const std::string& parameter, int fallback) const {
@@ -55,17 +56,10 @@ void CVarTag::execute(const CScriptBlock& block, IVarTagHost& host) const {
 
 namespace {
 const char* const kEngineStateFunctions[] = {
-    "screen_width",
-    "screen_height",
-    "fullscreen",
-    "minimize",
-    "get_message_layer_width",
-    "get_message_layer_height",
-    "get_message_tags",
-    "get_backlog_size",
-    "get_backlog_tags",
-    "get_layer_info",
-    "get_sound_info",
+    "screen_width",     "screen_height",           "fullscreen",
+    "minimize",         "get_message_layer_width", "get_message_layer_height",
+    "get_message_tags", "get_backlog_size",        "get_backlog_tags",
+    "get_layer_info",   "get_sound_info",
 };
 }  // namespace
 

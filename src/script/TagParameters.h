@@ -16,6 +16,12 @@ inline bool onUnlessZero(const CScriptBlock& block, const std::string& name) {
   return tagvalue::flag(block.get(name));
 }
 
+// True only when the parameter is given and its text is not exactly "0" (an absent
+// parameter is off).
+inline bool givenAndOn(const CScriptBlock& block, const std::string& name) {
+  return block.has(name) && tagvalue::flag(block.get(name));
+}
+
 // Decimal with optional sign; 0 when absent or not a number.
 int integer(const CScriptBlock& block, const std::string& name);
 

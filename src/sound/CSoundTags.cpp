@@ -17,7 +17,7 @@ bool musicLoops(const CScriptBlock& block) {
   return block.get("loop") != "0";
 }
 bool effectLoops(const CScriptBlock& block) {
-  return block.has("loop") && block.get("loop") != "0";
+  return tagparam::givenAndOn(block, "loop");
 }
 
 }  // namespace
@@ -190,13 +190,7 @@ void CSoundTags::playMusic(CScriptBlock& block, bool restoring) {
   m_music->stop(m_musicId, 0);
   m_music->stop(m_crossfadeId, 0);
   m_musicId = m_crossfadeId = 0;
-  const bool loop = musicLoops(block);
-  rememberMusic(block, loop, restoring);
-  if (m_host->debugSkipping()) return;
-  const int id = startSound(*m_music, block, loop);
-  if (id == 0) return;
-  m_musicId = id;
-  m_music->play(id, tagparam::integer(block, "time"), loop);
+  startMusic(block, tagparam::integer(block, "time"), restoring);
 }
 
 void CSoundTags::crossfadeMusic(CScriptBlock& block, bool restoring) {
@@ -205,13 +199,19 @@ void CSoundTags::crossfadeMusic(CScriptBlock& block, bool restoring) {
   m_crossfadeId = m_musicId;
   m_musicId = 0;
   m_music->stop(m_crossfadeId, time);
+  startMusic(block, time, restoring);
+}
+
+// Remembers the music for loading, then (unless debug-skipping) starts it fading in
+// over fadeIn ms as the current music.
+void CSoundTags::startMusic(CScriptBlock& block, int fadeIn, bool restoring) {
   const bool loop = musicLoops(block);
   rememberMusic(block, loop, restoring);
   if (m_host->debugSkipping()) return;
   const int id = startSound(*m_music, block, loop);
   if (id == 0) return;
   m_musicId = id;
-  m_music->play(id, time, loop);
+  m_music->play(id, fadeIn, loop);
 }
 
 void CSoundTags::stopMusic(CScriptBlock& block, bool restoring) {

@@ -76,6 +76,7 @@ class CSoundTags : public IEngineSound {
   void fadeMusic(CScriptBlock& block, bool restoring);
   void panMusic(CScriptBlock& block, bool restoring);
   void rememberMusic(const CScriptBlock& block, bool loop, bool restoring);
+  void startMusic(CScriptBlock& block, int fadeIn, bool restoring);
   void playEffect(CScriptBlock& block, bool restoring);
   void stopEffect(CScriptBlock& block, bool restoring);
   void fadeEffect(CScriptBlock& block, bool restoring);

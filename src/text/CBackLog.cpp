@@ -5,16 +5,13 @@
 #include <utility>
 
 #include "save/CSerializer.h"
+#include "script/TagParameters.h"
 #include "text/CLinkableTextLayer.h"
 #include "text/TextTagParameters.h"
 
 namespace velmora {
 
 namespace {
-
-bool flagOn(const CScriptBlock& block, const char* name) {
-  return block.has(name) && block.get(name) != "0";
-}
 
 bool isFontBlock(const CScriptBlock& block) {
   return block.name() == "font" || block.name() == "/font" || block.name() == "fontinit";
@@ -38,12 +35,12 @@ class CPageReplay {
       else
         m_text.print(block.get("data"));
     } else if (name == "rt") {
-      m_text.newLine(flagOn(block, "omitblankline"));
+      m_text.newLine(tagparam::givenAndOn(block, "omitblankline"));
     } else if (name == "font") {
       CFontProperty property = m_text.property();
       applyFontParameters(property, block.parameters());
       m_fonts.push_back(property);
-      if (!flagOn(block, "exclude_backlog")) setProperty(property);
+      if (!tagparam::givenAndOn(block, "exclude_backlog")) setProperty(property);
     } else if (name == "/font") {
       popFont();
     } else if (name == "ruby") {

@@ -5,6 +5,7 @@
 
 #include "save/CSerializer.h"
 #include "script/IScriptVariables.h"
+#include "script/TagParameters.h"
 #include "text/CLinkableTextLayer.h"
 #include "text/TextTagParameters.h"
 
@@ -12,8 +13,7 @@ namespace velmora {
 
 namespace {
 
-const char* const kLinkWithoutTarget =
-    "linkタグに飛び先がありません。クリックしても何も起きません。";
+const char* const kLinkWithoutTarget = "linkタグに飛び先がありません。クリックしても何も起きません。";
 const char* const kNoLinkPair = "対になるlinkタグが見つかりません。";
 const char* const kBacklogUnreadable = "バックログの記録が読み込めません。";
 
@@ -25,10 +25,6 @@ constexpr int kRoleNewerPage = 8;
 // Present with a value other than "0" (an empty value counts as false).
 bool writeFlag(const CScriptBlock& block, const char* name) {
   return block.has(name) && !block.get(name).empty() && block.get(name) != "0";
-}
-
-bool flagOn(const CScriptBlock& block, const char* name) {
-  return block.has(name) && block.get(name) != "0";
 }
 
 }  // namespace
@@ -121,14 +117,14 @@ void CBacklogTags::backlogLayer(const CScriptBlock& block) {
   if (block.has("id")) m_layerId = block.get("id");
   if (block.has("write")) m_write = writeFlag(block, "write");
   if (block.has("includefont")) m_includeFont = writeFlag(block, "includefont");
-  if (flagOn(block, "clear")) m_backlog.clear();
+  if (tagparam::givenAndOn(block, "clear")) m_backlog.clear();
   if (block.has("get_page_size")) variables.setInt(block.get("get_page_size"), int(m_backlog.size()));
   if (block.has("get_displayed_page_min"))
     variables.setInt(block.get("get_displayed_page_min"), m_backlog.displayed());
   if (block.has("get_displayed_page_max"))
     variables.setInt(block.get("get_displayed_page_max"), m_backlog.displayed());
   if (block.has("get_scroll_max")) variables.setInt(block.get("get_scroll_max"), 0);
-  const int page = block.has("page") ? std::atoi(block.get("page").c_str()) : -1;
+  const int page = block.has("page") ? tagparam::integer(block, "page") : -1;
   if (page >= 0 && page < static_cast<int>(m_backlog.size())) {
     if (block.has("get_page_annotation"))
       variables.setString(block.get("get_page_annotation"), m_backlog.page(page).annotation);
@@ -220,9 +216,10 @@ bool CBacklogTags::answerBacklogState(const std::string& function, const CScript
     return false;
   }
   if (function != "get_backlog_tags") return true;
-  const long page = block.has("page") ? std::strtol(block.get("page").c_str(), nullptr, 10) : 0;
-  if (page < 0 || page >= static_cast<long>(m_backlog.size())) return false;
-  const std::vector<std::string> tags = m_backlog.pageTags(std::size_t(page), flagOn(block, "allfont"));
+  const int page = tagparam::integer(block, "page");
+  if (page < 0 || page >= static_cast<int>(m_backlog.size())) return false;
+  const std::vector<std::string> tags =
+      m_backlog.pageTags(std::size_t(page), tagparam::givenAndOn(block, "allfont"));
   for (std::size_t i = 0; i < tags.size(); ++i) variables.setString(name + "." + std::to_string(i), tags[i]);
   variables.setInt(name + ".size", static_cast<int>(tags.size()));
   return false;

@@ -5,6 +5,7 @@
 
 #include "core/TagValues.h"
 #include "save/CSerializer.h"
+#include "script/TagParameters.h"
 #include "text/TextTagParameters.h"
 
 namespace velmora {
@@ -12,10 +13,6 @@ namespace velmora {
 namespace {
 
 // "True" for a flag parameter: present and not "0".
-bool flag(const CScriptBlock& block, const char* name) {
-  return block.has(name) && block.get(name) != "0";
-}
-
 }  // namespace
 
 CMessageLayer::CMessageLayer(std::shared_ptr<CTextLayer> text) : m_text(std::move(text)) {}
@@ -88,7 +85,8 @@ void CMessageLayer::applyWordParts(const CScriptBlock& block) {
 
 void CMessageLayer::applyIndent(const CScriptBlock& block) {
   const int range = tagvalue::integer(block.get("range"));
-  m_text->setIndent(indentPairs(m_text->getCharsetMode(), block.get("pair")), range, flag(block, "nest"));
+  m_text->setIndent(indentPairs(m_text->getCharsetMode(), block.get("pair")), range,
+                    tagparam::givenAndOn(block, "nest"));
   m_pending[SETTING_INDENT] = block;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "core/TagValues.h"
+#include "script/TagParameters.h"
 #include "text/TextTagParameters.h"
 
 namespace velmora {
@@ -18,10 +19,6 @@ const char* const kNestedRuby = "rubyタグは二重にできません。";
 const char* const kNoRubyPair = "対になるrubyタグが見つかりません。";
 const char* const kLayerChanged = "メッセージレイヤーが %s に変更されました。";
 const char* const kNoLayerPair = "対になるchgmsgタグが見つかりません。現在のメッセージレイヤーは %s です。";
-
-bool flag(const CScriptBlock& block, const char* name) {
-  return block.has(name) && block.get(name) != "0";
-}
 
 TTextTagResult report(int level, const char* format, std::string argument = {}) {
   TTextTagResult result;
@@ -112,7 +109,7 @@ TTextTagResult CMessageText::placeFailed(int result, const std::string& rest, co
 }
 
 void CMessageText::newLine(const CScriptBlock& block, const TModes& modes) {
-  currentLayer().text().newLine(flag(block, "omitblankline"));
+  currentLayer().text().newLine(tagparam::givenAndOn(block, "omitblankline"));
   record(block, modes);
 }
 

@@ -5,6 +5,7 @@
 #include "display/CVelmoraLayer.h"
 #include "save/CSerializer.h"
 #include "script/IScriptVariables.h"
+#include "script/TagParameters.h"
 
 namespace velmora {
 
@@ -12,10 +13,6 @@ namespace {
 
 const char* const kNoGlyphLayer = "クリック待ちグリフのレイヤー %s がありません。";
 const char* const kSaveUnreadable = "メッセージレイヤーの記録が読み込めません。";
-
-bool flagOn(const CScriptBlock& block, const char* name) {
-  return block.has(name) && block.get(name) != "0";
-}
 
 }  // namespace
 
@@ -203,7 +200,7 @@ bool CTextTags::answerMessageState(const std::string& function, const CScriptBlo
   if (function != "get_message_tags") return true;
   CMessageLayer* layer = m_text->find(block.get("id"));
   if (!layer) return true;
-  const std::vector<std::string> tags = layer->pageTags(flagOn(block, "allfont"));
+  const std::vector<std::string> tags = layer->pageTags(tagparam::givenAndOn(block, "allfont"));
   for (std::size_t i = 0; i < tags.size(); ++i) variables.setString(name + "." + std::to_string(i), tags[i]);
   variables.setInt(name + ".size", static_cast<int>(tags.size()));
   return false;

@@ -2,8 +2,6 @@
 // per-frame step of both.
 #include "video/CVideoTags.h"
 
-#include <cstdlib>
-
 #include "display/CAnimationTags.h"
 #include "display/CVelmoraLayer.h"
 #include "display/ILayerRecords.h"
@@ -15,6 +13,7 @@
 #include "script/IRoleInput.h"
 #include "script/IScriptHost.h"
 #include "script/IScriptVariables.h"
+#include "script/TagParameters.h"
 #include "video/CMja.h"
 #include "video/CTheora.h"
 #include "video/CVideoImage.h"
@@ -64,7 +63,7 @@ std::shared_ptr<CFile> CVideoTags::openVideoFile(const std::string& name) {
 std::shared_ptr<IVideoLayer> CVideoTags::openLayerVideo(const CScriptBlock& block,
                                                         std::shared_ptr<CFile> file,
                                                         std::shared_ptr<ISurface> surface) {
-  const bool loop = block.has("loop") && block.get("loop") != "0";
+  const bool loop = tagparam::givenAndOn(block, "loop");
   auto mja = std::make_shared<CMja>(clock());
   if (!mja->open(surface, file, loop)) return mja;
   auto theora = std::make_shared<CTheora>(clock());
@@ -91,7 +90,7 @@ void CVideoTags::playLayer(const CScriptBlock& block, bool replaying) {
   auto surface = renderer->createSurface();
   auto video = surface ? openLayerVideo(block, file, surface) : nullptr;
   if (!video) return;
-  if (block.has("delaymargin")) video->setDelayMargin(std::atoi(block.get("delaymargin").c_str()));
+  if (block.has("delaymargin")) video->setDelayMargin(tagparam::integer(block, "delaymargin"));
   // Reported after every video has stepped: the handler may run at once and replace layers.
   video->setFinishHandler([this, id] { m_finished.push_back(id); });
   auto image = std::make_shared<CVideoImage>(renderer, video, surface);
@@ -125,7 +124,7 @@ void CVideoTags::playMovie(const CScriptBlock& block) {
   }
   m_movie = movie;
   m_movieEnded = false;
-  m_movieSkip = block.has("skip") ? std::atoi(block.get("skip").c_str()) : 1;
+  m_movieSkip = block.has("skip") ? tagparam::integer(block, "skip") : 1;
   m_movie->setFinishHandler([this] { m_movieEnded = true; });
   m_stage.setUiObject(kMovieObject, std::make_shared<CVideoImage>(renderer, m_movie, surface));
   m_host.setStatus(IScriptHost::STATUS_VIDEO);

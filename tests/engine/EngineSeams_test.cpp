@@ -159,7 +159,7 @@ TEST_F(EngineTest, ParticipantsRunInTheOrderOfTheirSlots) {
 }
 
 // One registered during a frame joins that frame when its slot is still to come, and the
-// next frame otherwise; the former early registration is the sound slot.
+// next frame otherwise.
 TEST_F(EngineTest, ParticipantRegisteredDuringAFrameJoinsWhenItsSlotIsAhead) {
   std::vector<std::string> events;
   LoggingParticipant ahead(events, "ahead");
@@ -168,7 +168,7 @@ TEST_F(EngineTest, ParticipantRegisteredDuringAFrameJoinsWhenItsSlotIsAhead) {
   ASSERT_FALSE(engine->boot(false));
   engine->defer([&] {
     engine->registerFrameParticipant(&ahead, FrameSlot::Text);
-    engine->registerEarlyFrameParticipant(&behind);
+    engine->registerFrameParticipant(&behind, FrameSlot::Sound);
   });
   run(1);
   EXPECT_EQ(events, std::vector<std::string>{"ahead"});
